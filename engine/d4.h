@@ -1,0 +1,132 @@
+// The data engine's public operations: dBASE III PLUS tables (.DBF) with
+// single-key .NDX indexes in the current directory.
+//
+// One table is selected at a time. Each open table has one record buffer and
+// at most one controlling index, which orders moves and finds. Every open index
+// of a table is kept current by every append and every changed record.
+//
+// Handles are small integers: table handles and index handles index the
+// engine's pools; a field handle also names its table (see f4ref), so it reads
+// its own table's record buffer whichever table is selected.
+//
+// Results are negative on error. Errors are reported once, through the error
+// hook (engine/e4error.h), before the call returns; callers may go on without
+// testing. Strings returned by the engine live in buffers that the next call of
+// the same kind reuses: copy what you keep.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- results -------------------------------------------------------------
+constexpr int r4success = 0;
+constexpr int r4bof = 1;     // a backward move stopped at the first record
+constexpr int r4after = 2;   // find: no exact key; positioned at the next higher key
+constexpr int r4eof = 3;     // past the last record (or empty table)
+constexpr int r4retry = -3;  // a write was refused; the caller may correct and retry
+constexpr int r4error = -1;
+
+// ---- the engine as a whole ------------------------------------------------
+int d4engine_start();
+int d4engine_start_sized(int tables, int index_files, int index_blocks,
+                         long expression_bytes, long buffer_bytes);
+// Writes every changed record, flushes headers and indexes, releases locks,
+// closes every table and index. Safe to call more than once.
+int d4close_every();
+
+// ---- tables --------------------------------------------------------------
+// Opens NAME.DBF (name without extension, case-insensitive on disk lookup),
+// or reselects it when already open; selects it; returns its handle.
+// d4open_table takes a whole-file lock: a second process opening the same
+// table gets the lock error. d4open_table_unlocked takes none.
+int d4open_table(const char* name);
+int d4open_table_unlocked(const char* name);
+// Selects table `handle` (-1 only asks); returns the previously selected one.
+int d4pick_table(int handle);
+// Closes the selected table (writing a changed record first).
+int d4close_table();
+
+// ---- index files ---------------------------------------------------------
+// Opens NAME.NDX for the selected table and makes it controlling; if it is
+// already open only returns its handle (without changing the controlling one).
+int i4attach(const char* name);
+int i4find_open(const char* name);           // handle, or -1 when not open
+int i4make_current(int index);               // -1: record order; returns previous
+int i4current();                             // controlling index of the selected table, -1 none
+std::vector<int> i4open_list();              // open indexes of the selected table, in opening order
+const char* i4name(int index);               // "PLX33.NDX" (upper case, with extension)
+char i4key_type(int index);                  // 'C' character, 'N' numeric, 'D' date
+const char* i4expression(int index);         // the key expression stored in the file
+// Rebuilds index `index` of the selected table from its stored expression;
+// -1 rebuilds every open index of the selected table.
+int i4rebuild(int index);
+
+// ---- moving and reading records -----------------------------------------
+int d4first_record();            // 0, or r4eof if empty
+int d4last_record();             // 0, or r4eof if empty
+int d4step(long n);              // 0; r4bof if a backward move stops at the first; r4eof past the last
+bool d4at_end();
+bool d4at_start();
+int d4goto_record(long n);       // reads record n (1-based) into the buffer; 0 or error
+long d4record_number();          // current record number; count + 1 when past the end
+long d4record_count();
+// Searches the controlling index (else the first open one): 0 on an exact key,
+// r4after positioned at the next higher key, r4eof past the last key.
+int d4find_number(double key);
+// Searches with text: character indexes compare the blank-padded text, date
+// indexes take the text as CCYYMMDD, numeric indexes convert it to a number.
+int d4find_text(const char* key);
+
+// ---- changing records ----------------------------------------------------
+int d4blank_record();            // blanks the record buffer (not written)
+int d4add_record();              // appends the buffer as a new record, updates every open index
+int d4write_record();            // writes the buffer over the current record, updates changed keys
+int d4set_deleted(bool deleted); // sets or clears the deletion mark in the buffer
+bool d4is_deleted();
+
+// ---- packing -------------------------------------------------------------
+using d4filter_fn = bool (*)();  // true: keep the current record
+int d4squeeze();                 // packs the selected table in place, rebuilds its indexes
+int d4add_filter(d4filter_fn keep);
+int d4drop_filters();
+int d4squeeze_copy();            // packs through NAME.BAK: copy kept records out and back
+
+// ---- fields --------------------------------------------------------------
+int f4ref(const char* name);     // field of the selected table; -1 (and error) if unknown
+int f4table_of(int field);
+const char* f4name(int field);
+char f4type(int field);          // 'C', 'N', 'D', 'L'
+int f4size(int field);           // width
+int f4decimals(int field);
+const char* f4as_text(int field);   // the stored characters, NUL-terminated (buffer reused)
+long f4as_int(int field);
+double f4as_double(int field);      // numeric value; dates give their day number
+// Writes into the record buffer. f4put_text cuts or blank-pads to the width.
+// A number too large for its field is refused: the error names the field, the
+// buffer keeps its old value, and the next d4write_record/d4add_record of that
+// table returns r4retry without writing.
+int f4put_text(int field, const char* text);
+int f4put_int(int field, long value);
+int f4put_double(int field, double value);
+
+// ---- expressions and dates -----------------------------------------------
+// Evaluates a dBASE expression against the selected table's record buffer;
+// "date()" gives CCYYMMDD and "time()" HH:MM:SS. nullptr after an error.
+const char* e4result_text(const char* expression);
+// Formats a CCYYMMDD date by picture: C, Y, M, D take the date's digits;
+// three or more M give the month name ("DD/MM/YY", "DD MMM YY").
+const char* c4date_picture(const char* ccyymmdd, const char* picture);
+
+// ---- creating books (used by the books tool, never by the programs) -------
+struct d4field_def {
+  std::string name;   // up to 10 characters, upper case
+  char type;          // 'C', 'N', 'D', 'L'
+  int width;
+  int decimals;
+};
+// Creates NAME.DBF with no records; refuses to overwrite an existing file.
+int d4create_table(const char* name, const std::vector<d4field_def>& fields);
+// Creates NAME.NDX for the selected table from `expression`, filled from the
+// table's records, and opens it (as i4attach does).
+int i4create(const char* name, const char* expression, bool unique = false);

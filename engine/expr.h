@@ -1,0 +1,57 @@
+// dBASE key expressions: compiled once against a table's fields, evaluated
+// against raw record bytes.
+//
+// Supported: field names, string and numeric literals, + (concatenation of
+// text, addition of numbers, date + number), - , STR(n[,len[,dec]]), DTOS(d),
+// UPPER(c), SUBSTR(c,start[,len]), VAL(c), DATE(), TIME(), CTOD(c), LEFT, RIGHT,
+// TRIM/RTRIM. Names are case-insensitive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/field_desc.h"
+
+namespace engine {
+
+enum class ExprType { character, numeric, date, logical };
+
+struct ExprValue {
+  ExprType type = ExprType::character;
+  std::string text;   // character: the text; date: CCYYMMDD; logical: "T"/"F"
+  double number = 0;  // numeric: the value; date: day number (0 for a blank date)
+};
+
+struct ExprNode;  // private to expr.cpp
+
+class Expr {
+ public:
+  Expr();
+  ~Expr();
+  Expr(Expr&&) noexcept;
+  Expr& operator=(Expr&&) noexcept;
+
+  // Compiles `source`; on failure returns false and sets `error` to a short
+  // reason ("unknown field XYZ", "unbalanced parenthesis"...).
+  bool compile(std::string_view source, const std::vector<FieldDesc>& fields, std::string* error);
+  ExprValue evaluate(std::span<const uint8_t> record) const;
+  ExprType result_type() const;
+  // Width of a character result (fixed for a given expression); 8 for numeric and date.
+  int result_width() const;
+  const std::string& source() const;
+
+ private:
+  std::unique_ptr<ExprNode> root_;
+  std::string source_;
+  ExprType type_ = ExprType::character;
+  int width_ = 0;
+};
+
+// Evaluates an expression that needs no table ("date()", "time()").
+bool expr_evaluate_constant(std::string_view source, ExprValue* out, std::string* error);
+
+}  // namespace engine

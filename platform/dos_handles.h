@@ -1,0 +1,19 @@
+// DOS file handles 1 (standard output, the console stream that reports and
+// "bye" use) and 4 (the printer).
+//
+// Handle 1 on a terminal is written at the cursor into video memory and scrolls
+// the screen as DOS console output does; when standard output is redirected the
+// bytes go to it unchanged. Handle 4 appends the bytes, exactly as a printer
+// would receive them, to the spool file PRINTER.PRN in the current directory.
+#pragma once
+
+constexpr int kHandleStdout = 1;
+constexpr int kHandlePrinter = 4;
+
+// Returns the bytes written, or -1 for an unknown handle or a failed write.
+int dos_write(int handle, const char* bytes, int count);
+// Clears the console (the DOS CLS): the screen, or a form feed-free no-op when
+// standard output is redirected.
+void dos_clear_console();
+// Flushes and closes the printer spool (it reopens on the next write).
+void dos_close_printer();
