@@ -1,0 +1,68 @@
+#include "platform/console_output.h"
+
+#include <algorithm>
+
+#include "platform/video.h"
+
+namespace {
+
+constexpr int kTabStop = 8;
+
+struct Teletype {
+  int row;
+  int column;
+
+  void line_feed() {
+    if (row < kScreenRows - 1) {
+      ++row;
+      return;
+    }
+    // The new bottom line takes the attribute under the cursor, as the BIOS does.
+    const uint8_t attr = video_cell(row, column).attr;
+    for (int r = 0; r < kScreenRows - 1; ++r)
+      for (int c = 0; c < kScreenCols; ++c) {
+        const VideoCell below = video_cell(r + 1, c);
+        video_put(r, c, below.ch, below.attr);
+      }
+    video_fill(kScreenRows - 1, 0, kScreenRows - 1, kScreenCols - 1, ' ', attr);
+  }
+
+  void put(uint8_t ch) {
+    video_put(row, column, ch, video_cell(row, column).attr);
+    if (++column == kScreenCols) {
+      column = 0;
+      line_feed();
+    }
+  }
+};
+
+}  // namespace
+
+void console_output_write(const char* bytes, int count) {
+  // A hidden cursor (parked off the screen) writes from the nearest cell.
+  Teletype tty{std::clamp(video_cursor_row(), 0, kScreenRows - 1),
+               std::clamp(video_cursor_column(), 0, kScreenCols - 1)};
+  for (int i = 0; i < count; ++i) {
+    const auto ch = static_cast<uint8_t>(bytes[i]);
+    switch (ch) {
+      case '\r':
+        tty.column = 0;
+        break;
+      case '\n':
+        tty.line_feed();
+        break;
+      case '\b':
+        if (tty.column > 0) --tty.column;
+        break;
+      case '\a':
+        break;  // the bell: nothing to show
+      case '\t':
+        do tty.put(' ');
+        while (tty.column % kTabStop != 0);
+        break;
+      default:
+        tty.put(ch);
+    }
+  }
+  video_set_cursor(tty.row, tty.column);
+}
