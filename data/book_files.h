@@ -35,7 +35,7 @@ std::vector<std::string> book_file_names();
 std::vector<std::string> book_files_present();
 
 // Creates the eleven files in the current directory, with one options record
-// (OPTION 1, PAGE 23, REPTYPE 0, VAT1 and VAT5 17.50), and leaves them open.
+// (OPTION 1, PAGE 23, REPTYPE 0, VAT1 and VAT5 17.50), and closes them again.
 // Refuses, touching nothing, when any of the eleven is already there.
 // Returns false with a reason in *error (when error is not null).
 bool create_new_books(std::string* error);

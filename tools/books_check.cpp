@@ -1,0 +1,287 @@
+#include "tools/books_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "data/book_files.h"
+#include "engine/d4.h"
+#include "engine/dates.h"
+#include "engine/expr.h"
+#include "engine/field_desc.h"
+#include "engine/ndx.h"
+
+namespace {
+
+// A damaged index can be wrong for every record; a few faults say enough.
+constexpr size_t kFaultsShownPerFile = 12;
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The name under which a book file is on disk (any case), or "" if absent.
+std::string file_on_disk(const std::string& name) {
+  for (const std::string& present : book_files_present()) {
+    if (upper(present) == name) return present;
+  }
+  return "";
+}
+
+class FaultList {
+ public:
+  explicit FaultList(books_check_result* result) : result_(result) {}
+  void add(const std::string& file, std::string what) {
+    size_t& shown = shown_per_file_[file];
+    if (shown >= kFaultsShownPerFile) {
+      ++result_->faults_left_out;
+      return;
+    }
+    ++shown;
+    result_->faults.push_back({file, std::move(what)});
+  }
+
+ private:
+  books_check_result* result_;
+  std::map<std::string, size_t> shown_per_file_;
+};
+
+// The key type the programs rely on for each index of the definition.
+bool wants_numeric_key(const std::string& index) {
+  return index != "PLX32" && index != "NAM21";
+}
+
+std::string show_key(const engine::NdxFile& ndx, const std::vector<uint8_t>& key) {
+  if (ndx.header().numeric) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", engine::ndx_key_number(key));
+    return text;
+  }
+  return "'" + std::string(key.begin(), key.end()) + "'";
+}
+
+// One index being checked: the file, its compiled expression and the key that
+// each record should have, all keys in one flat buffer.
+struct IndexUnderCheck {
+  std::string file;  // "PLX33.NDX"
+  std::unique_ptr<engine::NdxFile> ndx;
+  engine::Expr expression;
+  size_t key_length = 0;
+  std::vector<uint8_t> expected;  // key_length bytes per record, record 1 first
+};
+
+std::vector<uint8_t> encode_key(const IndexUnderCheck& index, const engine::ExprValue& value) {
+  if (index.ndx->header().numeric) return engine::ndx_number_key(value.number);
+  std::vector<uint8_t> key(index.key_length, ' ');
+  std::copy_n(value.text.begin(), std::min(value.text.size(), index.key_length), key.begin());
+  return key;
+}
+
+// Opens an index and prepares it for the record pass; false (with the fault
+// noted) when it cannot be checked against the records.
+bool prepare_index(const book_index& definition, const std::vector<engine::FieldDesc>& fields,
+                   FaultList* faults, IndexUnderCheck* index) {
+  index->file = definition.name + ".NDX";
+  const std::string path = file_on_disk(index->file);
+  if (path.empty()) {
+    faults->add(index->file, "missing");
+    return false;
+  }
+  const engine::NdxStatus opened = engine::NdxFile::open(path, &index->ndx);
+  if (!opened.ok) {
+    faults->add(index->file, opened.message);
+    return false;
+  }
+  const engine::NdxHeader& header = index->ndx->header();
+  bool ok = true;
+  if (header.numeric != wants_numeric_key(definition.name)) {
+    faults->add(index->file, std::string("key type is ") +
+                                 (header.numeric ? "numeric" : "character") + ", the ledger needs " +
+                                 (wants_numeric_key(definition.name) ? "numeric" : "character"));
+    ok = false;
+  }
+  std::string error;
+  if (!index->expression.compile(header.expression, fields, &error)) {
+    faults->add(index->file, "key expression '" + header.expression + "': " + error);
+    return false;
+  }
+  const bool numeric_result = index->expression.result_type() != engine::ExprType::character;
+  if (numeric_result != header.numeric) {
+    faults->add(index->file, "key expression '" + header.expression +
+                                 "' does not give the index's key type");
+    ok = false;
+  }
+  index->key_length = header.numeric ? 8 : header.key_length;
+  if (!header.numeric && static_cast<int>(header.key_length) != index->expression.result_width()) {
+    faults->add(index->file, "key length " + std::to_string(header.key_length) +
+                                 " but the expression gives " +
+                                 std::to_string(index->expression.result_width()) + " characters");
+    ok = false;
+  }
+  return ok;
+}
+
+// Compares the index's entries with the keys its records give.
+void compare_entries(IndexUnderCheck& index, long records, FaultList* faults) {
+  std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries;
+  const engine::NdxStatus walked = index.ndx->check(&entries);
+  if (!walked.ok) {
+    faults->add(index.file, walked.message);
+    return;
+  }
+  std::vector<char> seen(static_cast<size_t>(records) + 1, 0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& [key, record] = entries[i];
+    if (i > 0 && index.ndx->compare(entries[i - 1].first, key) > 0) {
+      faults->add(index.file, "keys out of order at record " + std::to_string(record));
+    }
+    if (record == 0 || record > static_cast<uint64_t>(records)) {
+      faults->add(index.file, "entry for record " + std::to_string(record) +
+                                  ", beyond the table's " + std::to_string(records) + " records");
+      continue;
+    }
+    if (seen[record]) {
+      faults->add(index.file, "record " + std::to_string(record) + " is listed more than once");
+      continue;
+    }
+    seen[record] = 1;
+    const auto expected_begin = index.expected.begin() + (record - 1) * index.key_length;
+    const std::vector<uint8_t> expected(expected_begin, expected_begin + index.key_length);
+    if (key.size() != expected.size() || index.ndx->compare(key, expected) != 0) {
+      faults->add(index.file, "record " + std::to_string(record) + " is listed under " +
+                                  show_key(*index.ndx, key) + " but its key is " +
+                                  show_key(*index.ndx, expected));
+    }
+  }
+  for (long record = 1; record <= records; ++record) {
+    if (!seen[record]) {
+      faults->add(index.file, "record " + std::to_string(record) + " is missing");
+    }
+  }
+}
+
+// The fields of the definition, checked against the open table; fills the
+// descriptions that compile key expressions over a record laid out in the
+// definition's order.
+bool check_fields(const book_table& table, FaultList* faults, std::vector<int>* handles,
+                  std::vector<engine::FieldDesc>* fields) {
+  const std::string file = table.name + ".DBF";
+  bool ok = true;
+  int offset = 1;
+  for (const d4field_def& def : table.fields) {
+    const int handle = f4ref(def.name.c_str());
+    handles->push_back(handle);
+    fields->push_back({def.name, def.type, def.width, def.decimals, offset});
+    offset += def.width;
+    if (handle < 0) {
+      faults->add(file, "field " + def.name + " is missing");
+      ok = false;
+      continue;
+    }
+    if (f4type(handle) != def.type || f4size(handle) != def.width ||
+        f4decimals(handle) != def.decimals) {
+      faults->add(file, "field " + def.name + " is " + std::string(1, f4type(handle)) + " " +
+                            std::to_string(f4size(handle)) + "," +
+                            std::to_string(f4decimals(handle)) + ", the ledger needs " +
+                            std::string(1, def.type) + " " + std::to_string(def.width) + "," +
+                            std::to_string(def.decimals));
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// A table file holds a header of 32 bytes, 32 more per field and a closing
+// 0x0D, then the records, then perhaps the end-of-file byte 0x1A.
+void check_length(const book_table& table, const std::string& path, long records,
+                  FaultList* faults) {
+  const std::string file = table.name + ".DBF";
+  std::error_code ec;
+  const auto size = static_cast<long long>(std::filesystem::file_size(path, ec));
+  if (ec) {
+    faults->add(file, "cannot read its length");
+    return;
+  }
+  const long long header = 32LL * (static_cast<long long>(table.fields.size()) + 1) + 1;
+  const long long record_length = book_record_length(table);
+  const long long needed = header + records * record_length;
+  if (size < needed) {
+    faults->add(file, "the header counts " + std::to_string(records) + " records but the file is " +
+                          std::to_string(size) + " bytes, " + std::to_string(needed) + " needed");
+  } else if (size - needed >= record_length + 1) {
+    faults->add(file, "the file holds " + std::to_string(size - needed) +
+                          " bytes beyond the " + std::to_string(records) +
+                          " records its header counts");
+  }
+}
+
+void check_table(const book_table& table, FaultList* faults, books_check_result* result) {
+  const std::string file = table.name + ".DBF";
+  const std::string path = file_on_disk(file);
+  if (path.empty()) {
+    faults->add(file, "missing");
+    for (const book_index& index : table.indexes) {
+      if (file_on_disk(index.name + ".NDX").empty()) faults->add(index.name + ".NDX", "missing");
+    }
+    return;
+  }
+  if (d4open_table(table.name.c_str()) < 0) {
+    faults->add(file, "the engine cannot open it");
+    return;
+  }
+  std::vector<int> handles;
+  std::vector<engine::FieldDesc> fields;
+  const bool fields_ok = check_fields(table, faults, &handles, &fields);
+  const long records = d4record_count();
+  result->records += std::max(records, 0L);
+  if (fields_ok && records >= 0) check_length(table, path, records, faults);
+
+  std::vector<IndexUnderCheck> indexes;
+  for (const book_index& definition : table.indexes) {
+    IndexUnderCheck index;
+    if (prepare_index(definition, fields, faults, &index) && fields_ok) {
+      index.expected.reserve(static_cast<size_t>(std::max(records, 0L)) * index.key_length);
+      indexes.push_back(std::move(index));
+    }
+  }
+
+  // One pass over the records gives every index its expected keys.
+  if (!indexes.empty()) {
+    std::vector<uint8_t> record(static_cast<size_t>(book_record_length(table)), ' ');
+    for (long n = 1; n <= records; ++n) {
+      if (d4goto_record(n) < 0) {
+        faults->add(file, "record " + std::to_string(n) + " cannot be read");
+        indexes.clear();
+        break;
+      }
+      record[0] = d4is_deleted() ? '*' : ' ';
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view text = f4as_text(handles[i]);
+        const size_t width = static_cast<size_t>(fields[i].width);
+        auto out = record.begin() + fields[i].offset;
+        std::fill_n(out, width, ' ');
+        std::copy_n(text.begin(), std::min(text.size(), width), out);
+      }
+      for (IndexUnderCheck& index : indexes) {
+        const std::vector<uint8_t> key = encode_key(index, index.expression.evaluate(record));
+        index.expected.insert(index.expected.end(), key.begin(), key.end());
+      }
+    }
+  }
+  for (IndexUnderCheck& index : indexes) compare_entries(index, records, faults);
+  d4close_table();
+}
+
+}  // namespace
+
+books_check_result books_check() {
+  books_check_result result;
+  FaultList faults(&result);
+  for (const book_table& table : book_tables()) check_table(table, &faults, &result);
+  return result;
+}

@@ -1,0 +1,26 @@
+// `books check`: verifies the books in the current directory.
+//
+// For each table: the file is there, the engine opens it, its fields are those
+// of the book definition, and its length agrees with its record count. For
+// each index: the tree is sound (engine::NdxFile::check), its key type is the
+// one the programs rely on, it lists every record exactly once, in key order,
+// each under the key its stored expression gives for that record.
+//
+// REQUIRES: the engine is started; no book table is open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct books_fault {
+  std::string file;  // "PLX33.NDX"
+  std::string what;  // "record 12 is missing"
+};
+
+struct books_check_result {
+  std::vector<books_fault> faults;  // empty when the books are sound
+  long faults_left_out = 0;         // faults beyond the first few of each file
+  long records = 0;                 // records in the three tables
+};
+
+books_check_result books_check();

@@ -1,0 +1,11 @@
+// books: makes, checks and reindexes a set of books (see books_command_line.h).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/books_run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  return books_run(words, std::cout, std::cerr);
+}

@@ -1,0 +1,158 @@
+#include "tools/books_run.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "data/book_files.h"
+#include "engine/d4.h"
+#include "tools/books_check.h"
+#include "tools/books_command_line.h"
+#include "tools/books_demo.h"
+#include "tools/books_reindex.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Enters a directory for the life of the object and goes back afterwards.
+class WorkingDirectory {
+ public:
+  bool enter(const std::filesystem::path& dir, std::error_code* ec) {
+    previous_ = std::filesystem::current_path(*ec);
+    if (*ec) return false;
+    std::filesystem::current_path(dir, *ec);
+    entered_ = !*ec;
+    return entered_;
+  }
+  ~WorkingDirectory() {
+    if (entered_) {
+      std::error_code ignored;
+      std::filesystem::current_path(previous_, ignored);
+    }
+  }
+
+ private:
+  std::filesystem::path previous_;
+  bool entered_ = false;
+};
+
+// Closes whatever the engine still holds, whichever way the command ends.
+struct EngineSession {
+  EngineSession() { ok = d4engine_start() >= 0; }
+  ~EngineSession() { d4close_every(); }
+  bool ok = false;
+};
+
+// New books may make their directory; the other commands need it to exist.
+bool prepare_directory(const books_command& command, std::ostream& err) {
+  const std::filesystem::path dir(command.directory);
+  std::error_code ec;
+  const auto status = std::filesystem::status(dir, ec);
+  const bool makes_books = command.kind == books_command_kind::new_books ||
+                           command.kind == books_command_kind::demo;
+  if (std::filesystem::exists(status)) {
+    if (!std::filesystem::is_directory(status)) {
+      err << "books: " << command.directory << ": not a directory\n";
+      return false;
+    }
+    return true;
+  }
+  if (!makes_books) {
+    err << "books: " << command.directory << ": no such directory\n";
+    return false;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    err << "books: " << command.directory << ": cannot create the directory: " << ec.message()
+        << "\n";
+    return false;
+  }
+  return true;
+}
+
+void print_faults(const std::vector<books_fault>& faults, std::ostream& err) {
+  for (const books_fault& fault : faults) err << fault.file << ": " << fault.what << "\n";
+}
+
+int run_new(std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!create_new_books(&error)) {
+    err << "books new: " << error << "\n";
+    return kExitFailed;
+  }
+  out << "new books made: " << book_file_names().size() << " files\n";
+  return kExitDone;
+}
+
+int run_demo(long postings, std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!make_demo_books(postings, &error)) {
+    err << "books demo: " << error << "\n";
+    return kExitFailed;
+  }
+  out << "demo books made\n";
+  return kExitDone;
+}
+
+int run_check(std::ostream& out, std::ostream& err) {
+  const books_check_result result = books_check();
+  if (result.faults.empty()) {
+    out << "books sound: " << result.records << " records\n";
+    return kExitDone;
+  }
+  print_faults(result.faults, err);
+  if (result.faults_left_out > 0) {
+    err << "... and " << result.faults_left_out << " faults more\n";
+  }
+  err << "books check: " << result.faults.size() + result.faults_left_out << " faults\n";
+  return kExitFailed;
+}
+
+int run_reindex(std::ostream& out, std::ostream& err) {
+  const books_reindex_result result = books_reindex();
+  for (const std::string& note : result.notes) out << note << "\n";
+  if (!result.faults.empty()) {
+    print_faults(result.faults, err);
+    err << "books reindex: not every index was rebuilt\n";
+    return kExitFailed;
+  }
+  out << "indexes rebuilt\n";
+  return kExitDone;
+}
+
+}  // namespace
+
+int books_run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  books_command command;
+  std::string error;
+  if (!books_parse_command_line(words, &command, &error)) {
+    err << "books: " << error << "\n" << books_usage();
+    return kExitUsage;
+  }
+  if (!prepare_directory(command, err)) return kExitFailed;
+  WorkingDirectory here;
+  std::error_code ec;
+  if (!here.enter(command.directory, &ec)) {
+    err << "books: " << command.directory << ": cannot enter: " << ec.message() << "\n";
+    return kExitFailed;
+  }
+  EngineSession engine;
+  if (!engine.ok) {
+    err << "books: the data engine did not start\n";
+    return kExitFailed;
+  }
+  switch (command.kind) {
+    case books_command_kind::new_books:
+      return run_new(out, err);
+    case books_command_kind::demo:
+      return run_demo(command.postings, out, err);
+    case books_command_kind::check:
+      return run_check(out, err);
+    case books_command_kind::reindex:
+      return run_reindex(out, err);
+  }
+  return kExitFailed;
+}
