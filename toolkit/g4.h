@@ -32,3 +32,12 @@ void g4move_field(int field, int row);      // places it on another row
 void g4field_attribute(int field, int attribute);
 void g4show_all(int window);                // shows every field's value
 bool g4insert_mode();
+// Frees every field and turns insert mode off (tests, and program start;
+// w4reset_all may call it).
+void g4reset_fields();
+
+// ---- used by the windows ----------------------------------------------------
+// Frees every entry field of `window` and empties its chain; w4dispose and
+// w4reset_all call it. (The windows carry a weak do-nothing default so that
+// they link without the field files.)
+void g4release_window_fields(int window);

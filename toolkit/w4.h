@@ -62,6 +62,7 @@ int w4width();
 int w4height();
 bool w4is_window(int window);
 // Formats as the number writers do (for entry fields): "*" x width when too wide.
+// Widths are cut to 0..128, so a buffer of 129 bytes always suffices.
 void w4format_long(long value, int width, char* out);          // out has width + 1 bytes
 void w4format_double(double value, int width, int decimals, char* out);
 
