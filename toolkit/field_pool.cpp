@@ -1,0 +1,84 @@
+// The entry-field pool and the windows' field chains.
+#include "toolkit/field_pool.h"
+
+#include <new>
+#include <vector>
+
+#include "toolkit/g4.h"
+#include "toolkit/window_pool.h"
+
+namespace toolkit {
+namespace {
+
+std::vector<FieldRecord>& pool() {
+  static std::vector<FieldRecord> fields;
+  return fields;
+}
+
+}  // namespace
+
+int field_take(int window) {
+  if (!window_is_live(window)) return -1;
+  auto& fields = pool();
+  int handle = -1;
+  for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+    if (!fields[static_cast<size_t>(i)].live) {
+      handle = i;
+      break;
+    }
+  try {
+    if (handle < 0) {
+      if (static_cast<int>(fields.size()) >= kFieldPoolLimit) return -1;
+      if (fields.size() == fields.capacity())
+        fields.reserve(fields.empty() ? kFieldPoolFirst : fields.capacity() + kFieldPoolGrowth);
+      fields.emplace_back();
+      handle = static_cast<int>(fields.size()) - 1;
+    }
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  WindowRecord& w = window_at(window);
+  FieldRecord& f = fields[static_cast<size_t>(handle)];
+  f = FieldRecord{};
+  f.live = true;
+  f.window = static_cast<int16_t>(window);
+  f.attribute = w.field_attribute;
+  f.previous = w.last_field;
+  if (w.last_field >= 0 && field_is_live(w.last_field))
+    fields[static_cast<size_t>(w.last_field)].next = static_cast<int16_t>(handle);
+  else
+    w.first_field = static_cast<int16_t>(handle);
+  w.last_field = static_cast<int16_t>(handle);
+  return handle;
+}
+
+bool field_is_live(int field) {
+  const auto& fields = pool();
+  return field >= 0 && field < static_cast<int>(fields.size()) &&
+         fields[static_cast<size_t>(field)].live;
+}
+
+FieldRecord& field_at(int field) { return pool()[static_cast<size_t>(field)]; }
+
+void field_release_window(int window) {
+  auto& fields = pool();
+  // Walk the pool rather than the chain, so that a damaged chain can
+  // neither loop nor leave records behind.
+  for (FieldRecord& f : fields)
+    if (f.live && f.window == window) f = FieldRecord{};
+  if (window_is_live(window)) {
+    WindowRecord& w = window_at(window);
+    w.first_field = w.last_field = -1;
+  }
+}
+
+void field_pool_reset() {
+  pool().clear();
+  pool().shrink_to_fit();
+}
+
+int field_pool_capacity() { return static_cast<int>(pool().capacity()); }
+
+}  // namespace toolkit
+
+void g4release_window_fields(int window) { toolkit::field_release_window(window); }
