@@ -82,6 +82,9 @@ int d4find_text(const char* key);
 int d4blank_record();            // blanks the record buffer (not written)
 int d4add_record();              // appends the buffer as a new record, updates every open index
 int d4write_record();            // writes the buffer over the current record, updates changed keys
+// Drops any change in the buffer and reads the current record again (a move
+// would write the change first). r4eof past the end (the buffer is blanked).
+int d4reread_record();
 int d4set_deleted(bool deleted); // sets or clears the deletion mark in the buffer
 bool d4is_deleted();
 

@@ -1,0 +1,141 @@
+#include "engine/dbf_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::function<void()>& observer() {
+  static std::function<void()> o;
+  return o;
+}
+
+std::string folder_of(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+void set_write_observer(std::function<void()> o) { observer() = std::move(o); }
+void notify_write() {
+  if (observer()) observer()();
+}
+
+DbfFile::~DbfFile() { close(); }
+
+DbfFile::DbfFile(DbfFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), writable_(std::exchange(other.writable_, false)) {}
+
+DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    writable_ = std::exchange(other.writable_, false);
+  }
+  return *this;
+}
+
+bool DbfFile::open(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  writable_ = fd_ >= 0;
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close();
+    errno = EINVAL;
+    return false;
+  }
+  return true;
+}
+
+bool DbfFile::create(const std::string& path, bool replace) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0644);
+  writable_ = fd_ >= 0;
+  return fd_ >= 0;
+}
+
+void DbfFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  writable_ = false;
+}
+
+bool DbfFile::read_at(uint64_t offset, std::span<uint8_t> out) const {
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+bool DbfFile::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (!writable_) {
+    errno = EBADF;
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  notify_write();
+  return true;
+}
+
+bool DbfFile::truncate(uint64_t size) {
+  if (!writable_ || ::ftruncate(fd_, off_t(size)) != 0) return false;
+  notify_write();
+  return true;
+}
+
+bool DbfFile::sync() {
+  if (::fsync(fd_) != 0) return false;
+  notify_write();
+  return true;
+}
+
+int64_t DbfFile::size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+bool dbf_sync_folder(const std::string& path) {
+  int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  notify_write();
+  return ok;
+}
+
+bool dbf_replace_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  notify_write();
+  return dbf_sync_folder(to);
+}
+
+bool dbf_remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  notify_write();
+  return dbf_sync_folder(path);
+}
+
+}  // namespace engine

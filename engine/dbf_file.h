@@ -1,0 +1,61 @@
+// An open file of the engine (a table, or a copy made while packing): an
+// owned descriptor with whole reads and writes at offsets.
+//
+// Every write, sync and rename of the engine's table files goes through here,
+// so that tests can stop the process at any one of them (set_write_observer)
+// and check what an interruption leaves on disk.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace engine {
+
+class DbfFile {
+ public:
+  DbfFile() = default;
+  ~DbfFile();
+  DbfFile(DbfFile&& other) noexcept;
+  DbfFile& operator=(DbfFile&& other) noexcept;
+  DbfFile(const DbfFile&) = delete;
+  DbfFile& operator=(const DbfFile&) = delete;
+
+  // Opens an existing file for reading and writing; falls back to reading
+  // only when writing is not allowed. Returns false (errno set) on failure.
+  bool open(const std::string& path);
+  // Creates a new file; refuses an existing one unless `replace`.
+  bool create(const std::string& path, bool replace);
+  void close();
+
+  bool is_open() const { return fd_ >= 0; }
+  bool writable() const { return writable_; }
+  int fd() const { return fd_; }
+
+  // Whole reads and writes: false on any error or short transfer.
+  bool read_at(uint64_t offset, std::span<uint8_t> out) const;
+  bool write_at(uint64_t offset, std::span<const uint8_t> bytes);
+  bool truncate(uint64_t size);
+  bool sync();
+  // Length of the file, or -1.
+  int64_t size() const;
+
+ private:
+  int fd_ = -1;
+  bool writable_ = false;
+};
+
+// Renames `from` over `to` (atomic on one file system) and syncs the folder.
+bool dbf_replace_file(const std::string& from, const std::string& to);
+// Removes a file and syncs the folder; true when it is gone.
+bool dbf_remove_file(const std::string& path);
+// Syncs the folder holding `path`.
+bool dbf_sync_folder(const std::string& path);
+
+// Test hook: called after every write, sync, rename and removal of a table
+// file. Empty by default.
+void set_write_observer(std::function<void()> observer);
+void notify_write();
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+// Fields of the record buffer: handles, reading values out of the stored
+// characters and putting values in.
+//
+// A field handle is table * 128 + field number, so a handle reads and writes
+// its own table's buffer whichever table is selected.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "engine/dates.h"
+#include "engine/table_registry.h"
+
+namespace engine {
+namespace {
+
+constexpr int kFieldsPerTable = kDbfMaxFields;
+
+struct FieldRef {
+  TableSlot* table = nullptr;
+  const FieldDesc* field = nullptr;
+};
+
+FieldRef field_at(int handle) {
+  if (handle < 0) return {};
+  TableSlot* t = table_at(handle / kFieldsPerTable);
+  if (!t) return {};
+  const size_t f = size_t(handle % kFieldsPerTable);
+  if (f >= t->header.fields.size()) return {};
+  return {t, &t->header.fields[f]};
+}
+
+FieldRef checked_field(int handle) {
+  ensure_started();
+  FieldRef r = field_at(handle);
+  if (!r.table) fail(E4::field_name, "field handle " + std::to_string(handle));
+  return r;
+}
+
+std::string_view raw(const FieldRef& r) {
+  return {reinterpret_cast<const char*>(r.table->record.data()) + r.field->offset,
+          size_t(r.field->width)};
+}
+
+void store(const FieldRef& r, std::string_view text) {
+  // Cut or blank-pad to the width.
+  for (int i = 0; i < r.field->width; ++i)
+    r.table->record[size_t(r.field->offset + i)] =
+        uint8_t(size_t(i) < text.size() ? text[size_t(i)] : ' ');
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+// Parses a whole number text ("  -12.50"); false when it is not one.
+bool parse_number(std::string_view text, double* out) {
+  std::string_view s = trim(text);
+  if (s.empty()) {
+    *out = 0;
+    return true;
+  }
+  if (s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+// The stored value of a numeric field: blanks and unreadable digits read 0.
+double number_of(std::string_view text) {
+  double v = 0;
+  std::string_view s = trim(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  (void)end;
+  return ec == std::errc() && std::isfinite(v) ? v : 0;
+}
+
+// Formats `value` right-aligned in `width` with `decimals`, rounded half away
+// from zero. A tiny relative nudge keeps values such as 0.175 (stored in
+// binary as 0.17499999...) rounding the way they read. Empty when it does not
+// fit.
+std::string format_number(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return {};
+  const double scaled = value * std::pow(10.0, decimals) * (1 + 1e-12);
+  const double rounded = std::round(scaled);
+  if (std::fabs(rounded) >= 1e18) return {};
+  const long long units = static_cast<long long>(rounded);
+  std::string digits = std::to_string(units < 0 ? -units : units);
+  if (decimals > 0) {
+    if (digits.size() <= size_t(decimals)) digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - size_t(decimals), 1, '.');
+  }
+  if (units < 0) digits.insert(0, 1, '-');
+  if (digits.size() > size_t(width)) return {};
+  return std::string(size_t(width) - digits.size(), ' ') + digits;
+}
+
+int refuse(const FieldRef& r) {
+  r.table->refused = true;
+  return fail(E4::field_overflow, r.field->name);
+}
+
+int put_number(const FieldRef& r, double value) {
+  switch (r.field->type) {
+    case 'N':
+    case 'C': {
+      std::string text = format_number(value, r.field->width, r.field->type == 'N' ? r.field->decimals : 0);
+      if (text.empty()) return refuse(r);
+      store(r, text);
+      return r4success;
+    }
+    case 'D':
+      store(r, days_to_date(static_cast<long>(value)));
+      return r4success;
+    case 'L':
+      store(r, value != 0 ? "T" : "F");
+      return r4success;
+  }
+  return fail(E4::internal, r.field->name);
+}
+
+}  // namespace
+}  // namespace engine
+
+using namespace engine;
+
+int f4ref(const char* name) {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  const std::string wanted = upper(name ? name : "");
+  for (size_t f = 0; f < t->header.fields.size(); ++f)
+    if (t->header.fields[f].name == wanted)
+      return engine_state().selected * kFieldsPerTable + int(f);
+  return fail(E4::field_name, wanted);
+}
+
+int f4table_of(int field) {
+  FieldRef r = checked_field(field);
+  return r.table ? field / kFieldsPerTable : r4error;
+}
+
+const char* f4name(int field) {
+  FieldRef r = checked_field(field);
+  return r.table ? r.field->name.c_str() : "";
+}
+
+char f4type(int field) {
+  FieldRef r = checked_field(field);
+  return r.table ? r.field->type : '\0';
+}
+
+int f4size(int field) {
+  FieldRef r = checked_field(field);
+  return r.table ? r.field->width : r4error;
+}
+
+int f4decimals(int field) {
+  FieldRef r = checked_field(field);
+  return r.table ? r.field->decimals : r4error;
+}
+
+const char* f4as_text(int field) {
+  FieldRef r = checked_field(field);
+  if (!r.table) return "";
+  return hold_text(std::string(raw(r)));
+}
+
+double f4as_double(int field) {
+  FieldRef r = checked_field(field);
+  if (!r.table) return 0;
+  const std::string_view text = raw(r);
+  switch (r.field->type) {
+    case 'D': return double(date_to_days(text));
+    case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
+    default: return number_of(text);
+  }
+}
+
+long f4as_int(int field) {
+  const double v = f4as_double(field);
+  if (v >= 2147483647.0) return 2147483647L;
+  if (v <= -2147483648.0) return -2147483647L - 1;
+  return static_cast<long>(v);
+}
+
+int f4put_text(int field, const char* text) {
+  FieldRef r = checked_field(field);
+  if (!r.table) return r4error;
+  const std::string_view s = text ? text : "";
+  if (r.field->type == 'N') {
+    double v = 0;
+    if (!parse_number(s, &v)) return refuse(r);
+    if (trim(s).empty()) {
+      store(r, "");
+      return r4success;
+    }
+    return put_number(r, v);
+  }
+  store(r, s);
+  return r4success;
+}
+
+int f4put_int(int field, long value) {
+  FieldRef r = checked_field(field);
+  return r.table ? put_number(r, double(value)) : r4error;
+}
+
+int f4put_double(int field, double value) {
+  FieldRef r = checked_field(field);
+  return r.table ? put_number(r, value) : r4error;
+}

@@ -1,0 +1,188 @@
+// Keeping a table's index files: opening and closing them, the key of a
+// record, and the maintenance that every append and every change does.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/table_registry.h"
+
+namespace engine {
+namespace {
+
+// Records are read this many bytes at a time while an index is rebuilt.
+constexpr size_t kRebuildChunk = 1 << 16;
+
+int index_fail(const IndexSlot& ix, const NdxStatus& st) {
+  return fail(E4::index_corrupt, st.message.empty() ? ix.name : st.message);
+}
+
+std::string base_name(const std::string& path) {
+  auto slash = path.rfind('/');
+  return upper(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::vector<uint8_t> index_key(const IndexSlot& ix, std::span<const uint8_t> record) {
+  ExprValue v = ix.expr.evaluate(record);
+  if (ix.key_type == 'C') {
+    std::vector<uint8_t> key(size_t(ix.key_length), uint8_t(' '));
+    std::copy_n(v.text.begin(), std::min(v.text.size(), key.size()), key.begin());
+    return key;
+  }
+  return ndx_number_key(v.number);
+}
+
+int ordering_index(const TableSlot& t) {
+  if (t.controlling >= 0) return t.controlling;
+  return t.indexes.empty() ? -1 : t.indexes.front();
+}
+
+bool index_record_ok(const TableSlot& t, const IndexSlot& ix, uint32_t recno) {
+  if (recno >= 1 && long(recno) <= t.count()) return true;
+  fail(E4::index_corrupt, ix.name + ": record number " + std::to_string(recno) + " out of range");
+  return false;
+}
+
+bool index_cursor_ok(IndexSlot& ix) {
+  NdxStatus st = ix.file->take_error();
+  if (st.ok) return true;
+  index_fail(ix, st);
+  return false;
+}
+
+bool sync_cursor(TableSlot& t, int handle) {
+  if (t.synced_index == handle) return true;
+  IndexSlot* ix = index_at(handle);
+  if (!ix || t.at_end) return false;
+  const std::vector<uint8_t> key = index_key(*ix, t.stored);
+  t.synced_index = handle;
+  if (ix->file->seek_entry(key, uint32_t(t.recno))) return true;
+  // The record is missing from the index (it is out of date): stand at the
+  // place its key would have.
+  bool exact = false;
+  ix->file->seek(key, &exact);
+  return false;
+}
+
+int update_keys(TableSlot& t, long recno, std::span<const uint8_t> before,
+                std::span<const uint8_t> after) {
+  int result = r4success;
+  for (int h : t.indexes) {
+    IndexSlot& ix = engine_state().indexes[size_t(h)];
+    const auto old_key = index_key(ix, before);
+    const auto new_key = index_key(ix, after);
+    if (old_key == new_key) continue;
+    t.synced_index = -1;
+    if (NdxStatus st = ix.file->remove(old_key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
+    if (NdxStatus st = ix.file->insert(new_key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
+  }
+  return result;
+}
+
+int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record) {
+  int result = r4success;
+  t.synced_index = -1;
+  for (int h : t.indexes) {
+    IndexSlot& ix = engine_state().indexes[size_t(h)];
+    if (NdxStatus st = ix.file->insert(index_key(ix, record), uint32_t(recno)); !st.ok)
+      result = index_fail(ix, st);
+  }
+  return result;
+}
+
+int rebuild_index(int handle) {
+  IndexSlot* ix = index_at(handle);
+  if (!ix) return fail(E4::index_missing, "index handle " + std::to_string(handle));
+  TableSlot* t = table_at(ix->table);
+  if (!t) return fail(E4::internal, ix->name);
+  t->synced_index = -1;
+  std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries;
+  entries.reserve(size_t(t->count()));
+  const size_t per_chunk = std::max<size_t>(1, kRebuildChunk / t->header.record_length);
+  std::vector<uint8_t> chunk;
+  for (long first = 1; first <= t->count(); first += long(per_chunk)) {
+    const long n = std::min<long>(long(per_chunk), t->count() - first + 1);
+    chunk.resize(size_t(n) * t->header.record_length);
+    if (!t->file.read_at(t->offset_of(first), chunk))
+      return fail(E4::read, t->file_name + " record " + std::to_string(first));
+    for (long i = 0; i < n; ++i) {
+      std::span<const uint8_t> rec(chunk.data() + size_t(i) * t->header.record_length,
+                                   t->header.record_length);
+      entries.emplace_back(index_key(*ix, rec), uint32_t(first + i));
+    }
+  }
+  if (NdxStatus st = ix->file->rebuild(std::move(entries)); !st.ok) return index_fail(*ix, st);
+  if (NdxStatus st = ix->file->flush(); !st.ok) return index_fail(*ix, st);
+  // Should the index have been written anew under its name, hold the lock on
+  // the new file.
+  if (ix->lock.held() && ix->lock.stale(ix->path) &&
+      ix->lock.acquire(ix->path) != FileLock::Result::locked)
+    return fail(E4::lock, ix->name);
+  return r4success;
+}
+
+int close_indexes(int table) {
+  TableSlot* t = table_at(table);
+  if (!t) return r4success;
+  int result = r4success;
+  for (int h : t->indexes) {
+    IndexSlot& ix = engine_state().indexes[size_t(h)];
+    if (ix.file) {
+      if (NdxStatus st = ix.file->flush(); !st.ok) result = index_fail(ix, st);
+    }
+    ix = IndexSlot{};
+  }
+  t->indexes.clear();
+  t->controlling = -1;
+  t->synced_index = -1;
+  return result;
+}
+
+int open_index(int table, const std::string& path, bool lock) {
+  auto& s = engine_state();
+  const std::string shown = base_name(path);
+  const auto open_count =
+      std::count_if(s.indexes.begin(), s.indexes.end(), [](const IndexSlot& i) { return i.in_use; });
+  if (open_count >= s.max_indexes) return fail(E4::capacity, shown);
+  TableSlot* t = table_at(table);
+  if (!t) return fail(E4::internal, shown);
+
+  IndexSlot ix;
+  ix.table = table;
+  ix.name = shown;
+  ix.path = path;
+  if (lock) {
+    switch (ix.lock.acquire(path)) {
+      case FileLock::Result::locked: break;
+      case FileLock::Result::busy: return fail(E4::lock, shown);
+      case FileLock::Result::failed: return fail(E4::open, shown + ": " + std::strerror(errno));
+    }
+  }
+  if (NdxStatus st = NdxFile::open(path, &ix.file); !st.ok || !ix.file)
+    return fail(E4::index_corrupt, st.message.empty() ? shown : st.message);
+  const NdxHeader& h = ix.file->header();
+  std::string why;
+  if (!ix.expr.compile(h.expression, t->header.fields, &why))
+    return fail(E4::expression, shown + ": " + why);
+  switch (ix.expr.result_type()) {
+    case ExprType::character: ix.key_type = 'C'; break;
+    case ExprType::numeric: ix.key_type = 'N'; break;
+    case ExprType::date: ix.key_type = 'D'; break;
+    case ExprType::logical: return fail(E4::expression, shown + ": logical key");
+  }
+  if (h.numeric != (ix.key_type != 'C'))
+    return fail(E4::expression, shown + ": key type disagrees with the key expression");
+  if (h.numeric && h.key_length != 8)
+    return fail(E4::index_corrupt, shown + ": bad key length for a numeric key");
+  ix.key_length = h.key_length;
+  ix.in_use = true;
+
+  size_t handle = 0;
+  while (handle < s.indexes.size() && s.indexes[handle].in_use) ++handle;
+  if (handle == s.indexes.size()) s.indexes.emplace_back();
+  s.indexes[handle] = std::move(ix);
+  table_at(table)->indexes.push_back(int(handle));
+  return int(handle);
+}
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+// The i4 operations: attaching, choosing, naming, creating and rebuilding
+// the index files of the selected table.
+#include <filesystem>
+
+#include "engine/table_registry.h"
+
+namespace engine {
+namespace {
+
+IndexSlot* checked_index(int handle) {
+  ensure_started();
+  IndexSlot* ix = index_at(handle);
+  if (!ix) fail(E4::index_missing, "index handle " + std::to_string(handle));
+  return ix;
+}
+
+// NAME.NDX in the name's own folder, else beside the selected table.
+std::string locate_index(const TableSlot& t, const char* name, std::string* shown) {
+  std::string path = find_file(name, ".NDX", shown);
+  if (path.empty() && folder_part(name).empty() && !folder_part(t.path).empty())
+    path = find_file(folder_part(t.path) + name, ".NDX", shown);
+  return path;
+}
+
+}  // namespace
+}  // namespace engine
+
+using namespace engine;
+
+int i4attach(const char* name) {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  if (!name || !*name) return fail(E4::open, "(no index name)");
+  const int table = engine_state().selected;
+  std::string shown;
+  const std::string path = locate_index(*t, name, &shown);
+  for (int h : t->indexes) {
+    std::error_code ec;
+    const IndexSlot& ix = engine_state().indexes[size_t(h)];
+    if (ix.name == shown || (!path.empty() && std::filesystem::equivalent(ix.path, path, ec)))
+      return h;
+  }
+  if (path.empty()) return fail(E4::open, shown);
+  const bool lock = t->lock.held();
+  const int h = open_index(table, path, lock);
+  if (h < 0) return h;
+  t = table_at(table);
+  t->controlling = h;
+  t->synced_index = -1;
+  return h;
+}
+
+int i4find_open(const char* name) {
+  ensure_started();
+  if (!name) return -1;
+  std::string shown;
+  find_file(name, ".NDX", &shown);
+  auto& s = engine_state();
+  if (TableSlot* t = table_at(s.selected)) {
+    for (int h : t->indexes)
+      if (s.indexes[size_t(h)].name == shown) return h;
+  }
+  for (size_t h = 0; h < s.indexes.size(); ++h)
+    if (s.indexes[h].in_use && s.indexes[h].name == shown) return int(h);
+  return -1;
+}
+
+int i4make_current(int index) {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  const int previous = t->controlling;
+  if (index != -1) {
+    IndexSlot* ix = index_at(index);
+    if (!ix || ix->table != engine_state().selected)
+      return fail(E4::index_missing, "index handle " + std::to_string(index));
+  }
+  t->controlling = index;
+  t->synced_index = -1;
+  return previous;
+}
+
+int i4current() {
+  TableSlot* t = selected_table();
+  return t ? t->controlling : -1;
+}
+
+std::vector<int> i4open_list() {
+  TableSlot* t = selected_table();
+  return t ? t->indexes : std::vector<int>{};
+}
+
+const char* i4name(int index) {
+  IndexSlot* ix = checked_index(index);
+  return ix ? ix->name.c_str() : "";
+}
+
+char i4key_type(int index) {
+  IndexSlot* ix = checked_index(index);
+  return ix ? ix->key_type : '\0';
+}
+
+const char* i4expression(int index) {
+  IndexSlot* ix = checked_index(index);
+  return ix ? ix->file->header().expression.c_str() : "";
+}
+
+int i4rebuild(int index) {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  const int table = engine_state().selected;
+  if (flush_pending(*t) < 0) return r4error;
+  if (index != -1) {
+    IndexSlot* ix = checked_index(index);
+    if (!ix) return r4error;
+    if (ix->table != table) return fail(E4::index_missing, ix->name);
+    return rebuild_index(index);
+  }
+  int result = r4success;
+  const std::vector<int> all = t->indexes;
+  for (int h : all)
+    if (rebuild_index(h) < 0) result = r4error;
+  return result;
+}
+
+int i4create(const char* name, const char* expression, bool unique) {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  if (!name || !*name) return fail(E4::create, "(no index name)");
+  const int table = engine_state().selected;
+  std::string shown;
+  find_file(name, ".NDX", &shown);
+  std::string folder = folder_part(name);
+  if (folder.empty()) folder = folder_part(t->path);
+  const std::string path = folder + shown;
+
+  Expr expr;
+  std::string why;
+  if (!expr.compile(expression ? expression : "", t->header.fields, &why))
+    return fail(E4::expression, shown + ": " + why);
+  const bool numeric = expr.result_type() != ExprType::character;
+  if (expr.result_type() == ExprType::logical) return fail(E4::expression, shown + ": logical key");
+  const int key_length = numeric ? 8 : expr.result_width();
+  if (key_length < 1 || key_length > 100)
+    return fail(E4::expression, shown + ": key length " + std::to_string(key_length));
+  {
+    std::unique_ptr<NdxFile> file;
+    NdxStatus st = NdxFile::create(path, expr.source(), numeric, key_length, unique, &file);
+    if (!st.ok) return fail(E4::create, st.message.empty() ? shown : st.message);
+    if (NdxStatus fl = file->flush(); !fl.ok) return fail(E4::write, fl.message);
+  }
+  if (flush_pending(*t) < 0) return r4error;
+  const int h = open_index(table, path, t->lock.held());
+  if (h < 0) return h;
+  if (rebuild_index(h) < 0) return r4error;
+  t = table_at(table);
+  t->controlling = h;
+  t->synced_index = -1;
+  return h;
+}

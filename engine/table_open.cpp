@@ -1,0 +1,118 @@
+// Opening a table (with or without its whole-file lock) and creating a new,
+// empty one.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/table_registry.h"
+#include "platform/clock.h"
+
+namespace engine {
+namespace {
+
+// The header is at most 65535 bytes long.
+constexpr size_t kHeaderReadLimit = 0xFFFF;
+
+int open_table(const char* name, bool lock) {
+  ensure_started();
+  auto& s = engine_state();
+  if (!name || !*name) return fail(E4::open, "(no table name)");
+  std::string shown;
+  const std::string path = find_file(name, ".DBF", &shown);
+  if (path.empty()) return fail(E4::open, shown);
+  for (size_t h = 0; h < s.tables.size(); ++h) {
+    std::error_code ec;
+    if (s.tables[h].in_use && std::filesystem::equivalent(s.tables[h].path, path, ec)) {
+      s.selected = int(h);
+      return int(h);
+    }
+  }
+  const auto open_count =
+      std::count_if(s.tables.begin(), s.tables.end(), [](const TableSlot& t) { return t.in_use; });
+  if (open_count >= s.max_tables) return fail(E4::capacity, shown);
+
+  TableSlot t;
+  t.name = shown.substr(0, shown.size() - 4);
+  t.file_name = shown;
+  t.path = path;
+  if (!t.file.open(path)) return fail(E4::open, shown + ": " + std::strerror(errno));
+  // Lock before reading anything: another program may be writing the file.
+  if (lock) {
+    switch (t.lock.acquire(path)) {
+      case FileLock::Result::locked: break;
+      case FileLock::Result::busy: return fail(E4::lock, shown);
+      case FileLock::Result::failed: return fail(E4::open, shown + ": " + std::strerror(errno));
+    }
+  }
+  const int64_t size = t.file.size();
+  if (size < 0) return fail(E4::read, shown);
+  std::vector<uint8_t> head(std::min<uint64_t>(uint64_t(size), kHeaderReadLimit));
+  if (!t.file.read_at(0, head)) return fail(E4::read, shown);
+  if (auto bad = dbf_parse_header(head, uint64_t(size), &t.header); !bad.empty())
+    return fail(E4::data_corrupt, shown + ": " + bad);
+  t.record.assign(t.header.record_length, ' ');
+  t.stored = t.record;
+  t.in_use = true;
+
+  size_t handle = 0;
+  while (handle < s.tables.size() && s.tables[handle].in_use) ++handle;
+  if (handle == s.tables.size()) s.tables.emplace_back();
+  s.tables[handle] = std::move(t);
+  TableSlot& slot = s.tables[handle];
+  if (slot.count() > 0) {
+    if (read_record(slot, 1) < 0) {
+      s.tables[handle] = TableSlot{};
+      return r4error;
+    }
+  } else {
+    go_past_end(slot);
+  }
+  s.selected = int(handle);
+  return int(handle);
+}
+
+}  // namespace
+}  // namespace engine
+
+using namespace engine;
+
+int d4open_table(const char* name) { return open_table(name, true); }
+int d4open_table_unlocked(const char* name) { return open_table(name, false); }
+
+int d4create_table(const char* name, const std::vector<d4field_def>& defs) {
+  ensure_started();
+  if (!name || !*name) return fail(E4::create, "(no table name)");
+  std::string shown;
+  std::string path = find_file(name, ".DBF", &shown);
+  if (!path.empty()) return fail(E4::create, shown + ": file exists");
+  path = folder_part(name) + shown;
+
+  DbfHeader h;
+  for (const auto& d : defs) {
+    FieldDesc f;
+    f.name = d.name;
+    f.type = char(std::toupper(static_cast<unsigned char>(d.type)));
+    f.width = d.width;
+    f.decimals = d.decimals;
+    h.fields.push_back(std::move(f));
+  }
+  if (auto bad = dbf_layout_fields(&h.fields, &h.record_length); !bad.empty())
+    return fail(E4::create, shown + ": " + bad);
+  h.header_length = uint16_t(kDbfPrefixSize + kDbfDescriptorSize * h.fields.size() + 1);
+  const ClockReading now = clock_now();
+  h.year = now.year;
+  h.month = now.month;
+  h.day = now.day;
+  std::vector<uint8_t> bytes = dbf_encode_header(h);
+  bytes.push_back(kDbfEofMark);
+
+  DbfFile file;
+  if (!file.create(path, false)) return fail(E4::create, shown + ": " + std::strerror(errno));
+  if (!file.write_at(0, bytes) || !file.sync() || !dbf_sync_folder(path)) {
+    file.close();
+    std::filesystem::remove(path);
+    return fail(E4::write, shown);
+  }
+  return r4success;
+}

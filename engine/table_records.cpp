@@ -1,0 +1,190 @@
+// Reading records into the buffer and writing the buffer back: in place over
+// the current record, or appended as a new one.
+//
+// Durability: an append writes the record together with the end-of-file mark
+// in one pwrite, then the record count in the header; both land in the page
+// cache before d4add_record returns, so a record it returned survives the end
+// of the program, however abrupt. The file is synced when the table closes,
+// not per record: a sync per append would cost a disk round trip each and
+// make bulk entry far too slow. A crash of the machine itself between the two
+// writes leaves the file one record longer than its count; the open refuses
+// such a file as damaged rather than guess which of the two is right.
+#include <algorithm>
+
+#include "engine/table_registry.h"
+#include "platform/clock.h"
+
+namespace engine {
+namespace {
+
+std::string record_detail(const TableSlot& t, long n) {
+  return t.file_name + " record " + std::to_string(n);
+}
+
+// Writes the header bytes that an update changes: the count and, the first
+// time in a session, the date of last update.
+int write_header_bytes(TableSlot& t) {
+  const auto count = dbf_count_bytes(t.header.record_count);
+  if (t.date_stamped) {
+    if (!t.file.write_at(kDbfCountOffset, count)) return fail(E4::write, t.file_name);
+    return r4success;
+  }
+  const ClockReading now = clock_now();
+  t.header.year = now.year;
+  t.header.month = now.month;
+  t.header.day = now.day;
+  const auto date = dbf_date_bytes(now.year, now.month, now.day);
+  std::array<uint8_t, 7> bytes{date[0], date[1], date[2], count[0], count[1], count[2], count[3]};
+  if (!t.file.write_at(kDbfDateOffset, bytes)) return fail(E4::write, t.file_name);
+  t.date_stamped = true;
+  return r4success;
+}
+
+}  // namespace
+
+void blank_buffer(TableSlot& t) {
+  std::fill(t.record.begin(), t.record.end(), uint8_t(' '));
+}
+
+int read_record(TableSlot& t, long n) {
+  if (n < 1 || n > t.count()) return fail(E4::record_number, record_detail(t, n));
+  if (!t.file.read_at(t.offset_of(n), t.record)) {
+    go_past_end(t);
+    return fail(E4::read, record_detail(t, n));
+  }
+  t.stored = t.record;
+  t.recno = n;
+  t.at_end = false;
+  t.at_start = false;
+  t.attached = true;
+  t.refused = false;
+  t.synced_index = -1;
+  return r4success;
+}
+
+void go_past_end(TableSlot& t) {
+  blank_buffer(t);
+  t.stored = t.record;
+  t.recno = t.count() + 1;
+  t.at_end = true;
+  t.at_start = t.count() == 0;
+  t.attached = false;
+  t.refused = false;
+  t.synced_index = -1;
+}
+
+int write_header_count(TableSlot& t) { return write_header_bytes(t); }
+
+int write_current(TableSlot& t) {
+  if (t.refused) {
+    t.refused = false;
+    return r4retry;
+  }
+  if (t.recno < 1 || t.recno > t.count()) return fail(E4::record_number, record_detail(t, t.recno));
+  if (t.record == t.stored) {
+    t.attached = true;
+    return r4success;
+  }
+  if (!t.file.write_at(t.offset_of(t.recno), t.record))
+    return fail(E4::write, record_detail(t, t.recno));
+  if (!t.date_stamped && write_header_bytes(t) < 0) return r4error;
+  std::vector<uint8_t> before = std::move(t.stored);
+  t.stored = t.record;
+  t.attached = true;
+  return update_keys(t, t.recno, before, t.record);
+}
+
+int flush_pending(TableSlot& t) {
+  if (!t.attached || t.at_end || t.record == t.stored) return r4success;
+  // The refused value was reported when it was put; the rest of the changes
+  // are kept.
+  t.refused = false;
+  return write_current(t);
+}
+
+int append_buffer(TableSlot& t) {
+  if (t.refused) {
+    t.refused = false;
+    return r4retry;
+  }
+  if (t.count() >= 0x7FFFFFFFL) return fail(E4::write, t.file_name + ": table full");
+  const long n = t.count() + 1;
+  std::vector<uint8_t> bytes(t.record);
+  bytes.push_back(kDbfEofMark);
+  if (!t.file.write_at(t.offset_of(n), bytes)) return fail(E4::write, record_detail(t, n));
+  t.header.record_count = uint32_t(n);
+  if (write_header_bytes(t) < 0) {
+    // Keep the header true: take the record back out.
+    t.header.record_count = uint32_t(n - 1);
+    const uint8_t eof = kDbfEofMark;
+    if (t.file.truncate(t.offset_of(n))) t.file.write_at(t.offset_of(n), std::span(&eof, 1));
+    return r4error;
+  }
+  t.recno = n;
+  t.stored = t.record;
+  t.at_end = false;
+  t.at_start = false;
+  t.attached = true;
+  t.synced_index = -1;
+  return insert_keys(t, n, t.record);
+}
+
+}  // namespace engine
+
+using namespace engine;
+
+int d4blank_record() {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  blank_buffer(*t);
+  // A blank buffer is the start of a new record, never a change to the
+  // current one: moving away drops it instead of writing it over a record.
+  t->attached = false;
+  t->refused = false;
+  return r4success;
+}
+
+int d4add_record() {
+  TableSlot* t = selected_table();
+  return t ? append_buffer(*t) : r4error;
+}
+
+int d4write_record() {
+  TableSlot* t = selected_table();
+  return t ? write_current(*t) : r4error;
+}
+
+int d4reread_record() {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  if (t->at_end || t->recno > t->count()) {
+    go_past_end(*t);
+    return r4eof;
+  }
+  const int synced = t->synced_index;
+  const int rc = read_record(*t, t->recno);
+  t->synced_index = synced;
+  return rc;
+}
+
+int d4set_deleted(bool deleted) {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  t->record[0] = uint8_t(deleted ? kDbfDeleted : kDbfLive);
+  return r4success;
+}
+
+bool d4is_deleted() {
+  TableSlot* t = selected_table();
+  return t && t->record[0] == uint8_t(kDbfDeleted);
+}
+
+long d4record_count() {
+  TableSlot* t = selected_table();
+  return t ? t->count() : r4error;
+}
+
+long d4record_number() {
+  TableSlot* t = selected_table();
+  return t ? t->recno : r4error;
+}

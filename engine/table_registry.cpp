@@ -1,0 +1,177 @@
+// The engine's pools, the selected table, starting and closing the engine,
+// and the helpers shared by the operation files.
+#include "engine/table_registry.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace engine {
+namespace {
+
+// Defaults hold the three books tables and their eight indexes with room to
+// spare (a tool may open a fourth table beside them).
+constexpr int kDefaultTables = 10;
+constexpr int kDefaultIndexes = 24;
+constexpr long kDefaultIndexBlocks = 64;
+constexpr long kDefaultExpressionBytes = 2048;
+constexpr long kDefaultBufferBytes = 1L << 20;
+// A field handle is table * 128 + field, a positive 16-bit number.
+constexpr int kMaxTables = 255;
+constexpr int kMaxIndexes = 4096;
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+EngineState& engine_state() {
+  static EngineState s;
+  return s;
+}
+
+void ensure_started() {
+  if (!engine_state().started) d4engine_start();
+}
+
+int fail(E4 error, const std::string& detail) {
+  e4report(error, detail.c_str());
+  return r4error;
+}
+
+TableSlot* table_at(int handle) {
+  auto& s = engine_state();
+  if (handle < 0 || size_t(handle) >= s.tables.size() || !s.tables[size_t(handle)].in_use)
+    return nullptr;
+  return &s.tables[size_t(handle)];
+}
+
+IndexSlot* index_at(int handle) {
+  auto& s = engine_state();
+  if (handle < 0 || size_t(handle) >= s.indexes.size() || !s.indexes[size_t(handle)].in_use)
+    return nullptr;
+  return &s.indexes[size_t(handle)];
+}
+
+TableSlot* selected_table() {
+  ensure_started();
+  TableSlot* t = table_at(engine_state().selected);
+  if (!t) fail(E4::open, "no table is selected");
+  return t;
+}
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string folder_part(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string find_file(const std::string& name, const std::string& ext, std::string* shown) {
+  const std::string folder = folder_part(name);
+  std::string base = name.substr(folder.size());
+  if (base.size() > ext.size() && upper(base.substr(base.size() - ext.size())) == upper(ext))
+    base.resize(base.size() - ext.size());
+  const std::string wanted = upper(base) + upper(ext);
+  *shown = wanted;
+  if (base.empty()) return {};
+  for (const auto& candidate : {base + ext, wanted, upper(base) + ext, base + upper(ext)}) {
+    if (file_exists(folder + candidate)) return folder + candidate;
+  }
+  std::string lower_name = wanted;
+  for (auto& c : lower_name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (file_exists(folder + lower_name)) return folder + lower_name;
+  // Last resort: any spelling of the name in the folder.
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (dirent* e = ::readdir(dir)) {
+    if (upper(e->d_name) == wanted && file_exists(folder + e->d_name)) {
+      found = folder + e->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+const char* hold_text(std::string text) {
+  static std::array<std::string, 8> ring;
+  static size_t next = 0;
+  std::string& slot = ring[next];
+  next = (next + 1) % ring.size();
+  slot = std::move(text);
+  return slot.c_str();
+}
+
+}  // namespace engine
+
+using namespace engine;
+
+int d4engine_start() {
+  return d4engine_start_sized(kDefaultTables, kDefaultIndexes, kDefaultIndexBlocks,
+                              kDefaultExpressionBytes, kDefaultBufferBytes);
+}
+
+int d4engine_start_sized(int tables, int index_files, int index_blocks, long expression_bytes,
+                         long buffer_bytes) {
+  auto& s = engine_state();
+  if (s.started) d4close_every();
+  s.max_tables = tables <= 0 ? kDefaultTables : std::min(tables, kMaxTables);
+  s.max_indexes = index_files <= 0 ? kDefaultIndexes : std::min(index_files, kMaxIndexes);
+  s.index_blocks = index_blocks <= 0 ? kDefaultIndexBlocks : index_blocks;
+  s.expression_bytes = expression_bytes <= 0 ? kDefaultExpressionBytes : expression_bytes;
+  s.buffer_bytes = buffer_bytes <= 0 ? kDefaultBufferBytes : buffer_bytes;
+  s.tables.clear();
+  s.indexes.clear();
+  s.selected = -1;
+  s.started = true;
+  e4set_fatal_cleanup([] { d4close_every(); });
+  return r4success;
+}
+
+int d4close_every() {
+  auto& s = engine_state();
+  if (s.closing) return r4success;
+  s.closing = true;
+  int result = r4success;
+  for (size_t h = 0; h < s.tables.size(); ++h) {
+    if (!s.tables[h].in_use) continue;
+    s.selected = int(h);
+    if (d4close_table() < 0) result = r4error;
+  }
+  s.selected = -1;
+  s.closing = false;
+  return result;
+}
+
+int d4pick_table(int handle) {
+  ensure_started();
+  auto& s = engine_state();
+  const int previous = s.selected;
+  if (handle == -1) return previous;
+  if (!table_at(handle)) return fail(E4::open, "table handle " + std::to_string(handle));
+  s.selected = handle;
+  return previous;
+}
+
+int d4close_table() {
+  TableSlot* t = selected_table();
+  if (!t) return r4error;
+  auto& s = engine_state();
+  const int handle = s.selected;
+  int result = flush_pending(*t);
+  if (close_indexes(handle) < 0) result = r4error;
+  t = table_at(handle);
+  if (t->date_stamped && !t->file.sync()) result = fail(E4::write, t->file_name);
+  s.tables[size_t(handle)] = TableSlot{};
+  s.selected = -1;
+  return result;
+}

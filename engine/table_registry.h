@@ -1,0 +1,145 @@
+// The engine's state behind the d4/i4/f4 operations: the pools of open tables
+// and index files, the selected table, and the helpers that the operation
+// files share.
+//
+// Tables and indexes live in std::vector pools addressed by their handles.
+// Callers of the helpers hold a reference into a pool only while nothing can
+// open another table or index (an open may grow the pool).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/d4.h"
+#include "engine/dbf_file.h"
+#include "engine/dbf_header.h"
+#include "engine/e4error.h"
+#include "engine/expr.h"
+#include "engine/file_lock.h"
+#include "engine/ndx.h"
+
+namespace engine {
+
+struct IndexSlot {
+  bool in_use = false;
+  int table = -1;
+  std::string name;  // "PLX33.NDX"
+  std::string path;
+  std::unique_ptr<NdxFile> file;
+  Expr expr;
+  char key_type = 'C';  // 'C', 'N', 'D'
+  int key_length = 0;
+  FileLock lock;
+};
+
+struct TableSlot {
+  bool in_use = false;
+  std::string name;       // "PLAXON3"
+  std::string file_name;  // "PLAXON3.DBF", for messages
+  std::string path;
+  DbfFile file;
+  FileLock lock;
+  DbfHeader header;
+  std::vector<uint8_t> record;  // the record buffer
+  std::vector<uint8_t> stored;  // record `recno` as it stands in the file
+  long recno = 1;               // current record; count + 1 past the end
+  bool at_end = true;
+  bool at_start = true;
+  // The buffer holds record `recno` (possibly changed): a change is written
+  // before the table moves. A blanked buffer is a new record in the making
+  // and is never written over the current one by a move.
+  bool attached = false;
+  bool refused = false;       // a put was refused: the next write or add retries
+  bool date_stamped = false;  // the last-update date has been written this session
+  int controlling = -1;
+  std::vector<int> indexes;   // in opening order
+  int synced_index = -1;      // index whose cursor stands at the current record
+  std::vector<d4filter_fn> filters;
+
+  long count() const { return long(header.record_count); }
+  uint64_t offset_of(long n) const {
+    return uint64_t(header.header_length) + uint64_t(n - 1) * header.record_length;
+  }
+};
+
+struct EngineState {
+  bool started = false;
+  int max_tables = 0;
+  int max_indexes = 0;
+  long index_blocks = 0;
+  long expression_bytes = 0;
+  long buffer_bytes = 0;
+  std::vector<TableSlot> tables;
+  std::vector<IndexSlot> indexes;
+  int selected = -1;
+  bool closing = false;
+};
+
+EngineState& engine_state();
+// Starts the engine with its default capacities when nothing started it.
+void ensure_started();
+
+// Reports an error through the hook and returns r4error.
+int fail(E4 error, const std::string& detail);
+
+// The table or index of a handle, or nullptr (nothing reported).
+TableSlot* table_at(int handle);
+IndexSlot* index_at(int handle);
+// The selected table; reports and returns nullptr when there is none.
+TableSlot* selected_table();
+
+// ---- records (table_records.cpp) ----------------------------------------
+// Reads record n into the buffer and makes it current. 0 or r4error.
+int read_record(TableSlot& t, long n);
+// Stands past the last record with a blank buffer.
+void go_past_end(TableSlot& t);
+void blank_buffer(TableSlot& t);
+// Writes a changed, attached buffer over its record before the table moves.
+int flush_pending(TableSlot& t);
+// Writes the buffer over record t.recno and updates the changed keys.
+int write_current(TableSlot& t);
+// Appends the buffer as a new record and adds its keys.
+int append_buffer(TableSlot& t);
+// Writes the record count (and, first time, the date) into the header.
+int write_header_count(TableSlot& t);
+
+// ---- indexes (table_index.cpp) -------------------------------------------
+// The encoded key of `record` in index `ix`.
+std::vector<uint8_t> index_key(const IndexSlot& ix, std::span<const uint8_t> record);
+// Index maintenance for a record changed from `before` to `after`.
+int update_keys(TableSlot& t, long recno, std::span<const uint8_t> before,
+                std::span<const uint8_t> after);
+int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record);
+// Rebuilds one index from every record of its table.
+int rebuild_index(int handle);
+// Closes every index of table `table` (flushing them).
+int close_indexes(int table);
+// Opens NAME.NDX at `path` for table `table`; returns its handle.
+int open_index(int table, const std::string& path, bool lock);
+// The index that moves and finds use: the controlling one, else the first.
+int ordering_index(const TableSlot& t);
+// Makes the cursor of index `ix` stand at the current record; false when the
+// current record cannot be found in it (the index is out of date).
+bool sync_cursor(TableSlot& t, int ix);
+// Checks a record number that an index returned; reports a bad one.
+bool index_record_ok(const TableSlot& t, const IndexSlot& ix, uint32_t recno);
+// Reports a cursor error of the index, if any; true when there was none.
+bool index_cursor_ok(IndexSlot& ix);
+
+// ---- files ---------------------------------------------------------------
+// Finds NAME.EXT for `name` (which may carry a folder and an extension),
+// case-insensitively in its folder. Empty when there is no such file; *shown
+// gets the upper-case file name for messages either way.
+std::string find_file(const std::string& name, const std::string& ext, std::string* shown);
+std::string upper(std::string s);
+// The folder of a path, with its slash ("" for the current folder).
+std::string folder_part(const std::string& path);
+
+// Text results handed out by the engine: a small ring of buffers, so that a
+// few results in one expression stay valid.
+const char* hold_text(std::string text);
+
+}  // namespace engine
