@@ -89,10 +89,12 @@ constexpr uint32_t count_of(const T (&)[N]) {
   return static_cast<uint32_t>(N);
 }
 
-std::string numbered(const char* prefix, int number, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%s%0*d", prefix, digits, number % 100000);
-  return std::string(text).substr(0, 6);
+// A reference of six characters: the prefix and the counter's last digits.
+std::string numbered(const std::string& prefix, int number) {
+  const size_t digits = 6 - prefix.size();
+  std::string text = std::to_string(number);
+  if (text.size() > digits) text = text.substr(text.size() - digits);
+  return prefix + std::string(digits - text.size(), '0') + text;
 }
 
 double vat_on(double net) {  // 17.5 %, to the penny
@@ -166,12 +168,13 @@ demo_posting demo_ledger::start(const char* prefix, int* counter, int account,
   const int period = 1 + static_cast<int>(position * kLastPeriod / total_);
   const long within = (position * kLastPeriod) % total_;
   const int day = 1 + static_cast<int>(within * 28 / total_);
-  char date[16];
-  std::snprintf(date, sizeof date, "2026%02d%02d", period + 3, day);
+  const int month = period + 3;
+  const std::string date = std::string("2026") + (month < 10 ? "0" : "") + std::to_string(month) +
+                           (day < 10 ? "0" : "") + std::to_string(day);
 
   demo_posting p;
   ++*counter;
-  p.reference = numbered(prefix, *counter, 6 - static_cast<int>(std::string(prefix).size()));
+  p.reference = numbered(prefix, *counter);
   p.account = account;
   p.date = date;
   p.period = period;
