@@ -1,0 +1,42 @@
+// The file under an index, seen as numbered 512-byte blocks. Owns the file
+// descriptor (closed on destruction). Reads and writes are positioned, so no
+// file offset is shared between calls.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace engine {
+
+class NdxBlockFile {
+ public:
+  NdxBlockFile() = default;
+  ~NdxBlockFile();
+  NdxBlockFile(NdxBlockFile&& other) noexcept;
+  NdxBlockFile& operator=(NdxBlockFile&& other) noexcept;
+  NdxBlockFile(const NdxBlockFile&) = delete;
+  NdxBlockFile& operator=(const NdxBlockFile&) = delete;
+
+  // Opens for reading and writing, or reading only when writing is refused.
+  // On failure returns false with `why` set from errno.
+  bool open(const std::string& path, std::string* why);
+  // Creates (truncating only when `overwrite`).
+  bool create(const std::string& path, bool overwrite, std::string* why);
+
+  bool read_only() const { return read_only_; }
+  // Whole blocks in the file (a partial last block is not counted).
+  bool size_in_blocks(uint64_t* blocks, std::string* why) const;
+  // Reads `out.size()` bytes from the start of `block`; a short read fails.
+  bool read(uint32_t block, std::span<uint8_t> out, std::string* why) const;
+  // Writes `bytes` from the start of `block` (any number of whole blocks).
+  bool write(uint32_t block, std::span<const uint8_t> bytes, std::string* why);
+  // Cuts or extends the file to `blocks` blocks.
+  bool resize(uint64_t blocks, std::string* why);
+
+ private:
+  int fd_ = -1;
+  bool read_only_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+// Opening and creating index files, the header, keys, and the machinery of
+// a change (stage blocks, write them when the change has succeeded).
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "engine/ndx_impl.h"
+
+namespace engine {
+
+// ---- Impl ------------------------------------------------------------------
+
+NdxStatus NdxFile::Impl::corrupt(const std::string& what) const {
+  return NdxStatus::bad(path + ": index file is damaged: " + what);
+}
+
+NdxStatus NdxFile::Impl::failure(const std::string& what) const { return NdxStatus::bad(path + ": " + what); }
+
+NdxNodeRef NdxFile::Impl::load(uint32_t block, NdxStatus* status) {
+  if (block < 1 || block >= header.block_count) {
+    *status = corrupt("block " + std::to_string(block) + " outside the " + std::to_string(header.block_count) +
+                      " blocks");
+    return nullptr;
+  }
+  if (changing) {
+    auto it = pending.find(block);
+    if (it != pending.end()) return it->second;
+  }
+  if (auto hit = cache.find(block)) return hit;
+  NdxBlock bytes(kNdxBlockSize);
+  std::string why;
+  if (!file.read(block, bytes, &why)) {
+    *status = corrupt(why);
+    return nullptr;
+  }
+  auto node = std::make_shared<NdxNode>();
+  if (!ndx_decode_node(bytes, header, node.get(), &why)) {
+    *status = corrupt("block " + std::to_string(block) + ": " + why);
+    return nullptr;
+  }
+  cache.put(block, node);
+  return node;
+}
+
+int NdxFile::Impl::compare_keys(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
+  if (header.numeric) {
+    const double x = ndx_key_number(a);
+    const double y = ndx_key_number(b);
+    // A NaN from a damaged file sorts above every number, so the order stays total.
+    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  const size_t n = std::min(a.size(), b.size());
+  const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int NdxFile::Impl::compare_entries(std::span<const uint8_t> ka, uint32_t ra, std::span<const uint8_t> kb,
+                                   uint32_t rb) const {
+  const int c = compare_keys(ka, kb);
+  if (c != 0) return c;
+  return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+bool NdxFile::Impl::normalize(std::span<const uint8_t> key, NdxKey* out, NdxStatus* status) const {
+  if (header.numeric) {
+    if (key.size() != 8) {
+      *status = failure("a numeric key is 8 bytes, not " + std::to_string(key.size()));
+      return false;
+    }
+    out->assign(key.begin(), key.end());
+    return true;
+  }
+  out->assign(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(std::min(key.size(), key_length())));
+  out->resize(key_length(), ' ');
+  return true;
+}
+
+void NdxFile::Impl::begin_change() {
+  pending.clear();
+  released.clear();
+  header_before = header;
+  free_before = free_blocks;
+  changing = true;
+}
+
+void NdxFile::Impl::stage(uint32_t block, NdxNode node) {
+  pending[block] = std::make_shared<const NdxNode>(std::move(node));
+}
+
+uint32_t NdxFile::Impl::allocate() {
+  if (!free_blocks.empty()) {
+    const uint32_t b = free_blocks.back();
+    free_blocks.pop_back();
+    return b;
+  }
+  return header.block_count++;
+}
+
+void NdxFile::Impl::release(uint32_t block) { released.push_back(block); }
+
+NdxStatus NdxFile::Impl::commit() {
+  std::string why;
+  for (const uint32_t b : released) pending.erase(b);
+  // New blocks first, then the changed ones, then the header that reaches them.
+  NdxBlock bytes(kNdxBlockSize);
+  for (const auto& [block, node] : pending) {
+    ndx_encode_node(*node, header, bytes);
+    if (!file.write(block, bytes, &why)) {
+      abandon(false);
+      return failure(why);
+    }
+  }
+  if (header.block_count > file_blocks) {
+    if (!file.resize(header.block_count, &why)) {
+      abandon(false);
+      return failure(why);
+    }
+    file_blocks = header.block_count;
+  }
+  if (header.root != header_before.root || header.block_count != header_before.block_count) {
+    if (!file.write(0, ndx_encode_header(header), &why)) {
+      abandon(false);
+      return failure(why);
+    }
+  }
+  for (auto& [block, node] : pending) cache.put(block, node);
+  for (const uint32_t b : released) {
+    cache.erase(b);
+    free_blocks.push_back(b);
+  }
+  pending.clear();
+  released.clear();
+  changing = false;
+  return NdxStatus::good();
+}
+
+void NdxFile::Impl::abandon(bool corruption) {
+  // Blocks of a failed write may be half on disk: forget what we cached.
+  for (const auto& [block, node] : pending) cache.erase(block);
+  pending.clear();
+  released.clear();
+  header = header_before;
+  free_blocks = free_before;
+  changing = false;
+  if (corruption) damaged = true;
+  reset_cursor();
+}
+
+// ---- NdxFile -----------------------------------------------------------------
+
+NdxFile::NdxFile() : impl_(std::make_unique<Impl>()) {}
+NdxFile::~NdxFile() = default;
+
+NdxStatus NdxFile::create(const std::string& path, const std::string& expression, bool numeric, int key_length,
+                          bool unique, std::unique_ptr<NdxFile>* out, bool overwrite) {
+  auto bad = [&path](const std::string& what) { return NdxStatus::bad(path + ": " + what); };
+  if (expression.empty() || expression.size() > kNdxMaxExpression) return bad("key expression length");
+  for (const char c : expression) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
+      return bad("key expression holds a byte that is not printable");
+    }
+  }
+  if (numeric ? key_length != 8 : (key_length < 1 || key_length > kNdxMaxKeyLength)) {
+    return bad("key length " + std::to_string(key_length) + " is not allowed");
+  }
+  std::unique_ptr<NdxFile> ndx(new NdxFile());
+  Impl& im = *ndx->impl_;
+  im.path = path;
+  NdxHeader& h = im.header;
+  h.root = 1;
+  h.block_count = 2;
+  h.key_length = static_cast<uint16_t>(key_length);
+  h.numeric = numeric;
+  h.entry_size = static_cast<uint16_t>(ndx_entry_size(key_length));
+  h.keys_per_block = static_cast<uint16_t>(ndx_max_keys(h.entry_size));
+  h.unique = unique;
+  h.expression = expression;
+
+  std::string why;
+  if (!im.file.create(path, overwrite, &why)) return bad(why);
+  NdxBlock bytes = ndx_encode_header(h);
+  bytes.resize(2 * kNdxBlockSize, 0);  // block 1: the empty root leaf
+  if (!im.file.write(0, bytes, &why) || !im.file.resize(2, &why)) return bad(why);
+  im.file_blocks = 2;
+  *out = std::move(ndx);
+  return NdxStatus::good();
+}
+
+NdxStatus NdxFile::open(const std::string& path, std::unique_ptr<NdxFile>* out) {
+  auto bad = [&path](const std::string& what) { return NdxStatus::bad(path + ": " + what); };
+  std::unique_ptr<NdxFile> ndx(new NdxFile());
+  Impl& im = *ndx->impl_;
+  im.path = path;
+  std::string why;
+  if (!im.file.open(path, &why)) return bad(why);
+  if (!im.file.size_in_blocks(&im.file_blocks, &why)) return bad(why);
+  NdxBlock bytes(kNdxBlockSize);
+  if (im.file_blocks < 1 || !im.file.read(0, bytes, &why)) return im.corrupt("no header block");
+  if (!ndx_decode_header(bytes, &im.header, &why)) return im.corrupt(why);
+  if (im.header.block_count > im.file_blocks) {
+    return im.corrupt("the header counts " + std::to_string(im.header.block_count) + " blocks but the file holds " +
+                      std::to_string(im.file_blocks));
+  }
+  NdxStatus status;
+  if (!im.load(im.header.root, &status)) return status;
+  *out = std::move(ndx);
+  return NdxStatus::good();
+}
+
+const NdxHeader& NdxFile::header() const { return impl_->header; }
+const std::string& NdxFile::path() const { return impl_->path; }
+
+NdxStatus NdxFile::flush() {
+  // Every change is written when it completes; nothing waits here.
+  return NdxStatus::good();
+}
+
+int NdxFile::compare(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
+  return impl_->compare_keys(a, b);
+}
+
+std::vector<uint8_t> ndx_number_key(double value) {
+  if (value == 0) value = 0;  // -0 and +0 are one key
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  std::vector<uint8_t> key(8);
+  for (size_t i = 0; i < 8; ++i) key[i] = static_cast<uint8_t>(bits >> (8 * i));
+  return key;
+}
+
+double ndx_key_number(std::span<const uint8_t> key) {
+  if (key.size() < 8) return 0;
+  uint64_t bits = 0;
+  for (size_t i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(key[i]) << (8 * i);
+  return std::bit_cast<double>(bits);
+}
+
+}  // namespace engine

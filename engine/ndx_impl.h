@@ -1,0 +1,103 @@
+// The state behind an NdxFile, shared by the files that implement it
+// (ndx_file.cpp, ndx_cursor.cpp, ndx_insert.cpp, ndx_remove.cpp,
+// ndx_rebuild.cpp, ndx_check.cpp). Private to the engine.
+//
+// Reading goes through a cache of decoded nodes. A change (insert, remove)
+// builds the blocks it alters in `pending` and writes them, with the header
+// when it changed, only when it has succeeded; a change that meets a damaged
+// block writes nothing and marks the index damaged, so that only a rebuild
+// may write to it again.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/ndx.h"
+#include "engine/ndx_block_file.h"
+#include "engine/ndx_format.h"
+#include "engine/ndx_node_cache.h"
+
+namespace engine {
+
+using NdxKey = std::vector<uint8_t>;
+
+struct NdxFile::Impl {
+  struct Step {
+    uint32_t block = 0;
+    int slot = 0;  // leaf: entry; interior: child
+  };
+  enum class Off { none, before_first, after_last };
+
+  std::string path;
+  NdxBlockFile file;
+  NdxHeader header;
+  uint64_t file_blocks = 0;  // whole blocks the file holds
+  NdxNodeCache cache{2048};
+  std::vector<uint32_t> free_blocks;  // cut out of the tree since opening; reused first
+  bool damaged = false;
+
+  // The change in progress.
+  std::map<uint32_t, NdxNodeRef> pending;
+  std::vector<uint32_t> released;
+  NdxHeader header_before;
+  std::vector<uint32_t> free_before;
+  bool changing = false;
+
+  // The cursor: the path from the root to a leaf entry, or off one end.
+  std::vector<Step> cursor;
+  Off off = Off::before_first;
+  NdxStatus error;
+
+  // ---- ndx_file.cpp ----
+  NdxStatus corrupt(const std::string& what) const;  // "<file>: index damaged: <what>"
+  NdxStatus failure(const std::string& what) const;  // "<file>: <what>"
+  // The node of `block`: from the change in progress, the cache or the file.
+  NdxNodeRef load(uint32_t block, NdxStatus* status);
+  size_t key_length() const { return header.key_length; }
+  int compare_keys(std::span<const uint8_t> a, std::span<const uint8_t> b) const;
+  int compare_entries(std::span<const uint8_t> ka, uint32_t ra, std::span<const uint8_t> kb, uint32_t rb) const;
+  // A caller's key in this index's form: character keys blank-padded or cut
+  // to the key length; numeric keys must be 8 bytes.
+  bool normalize(std::span<const uint8_t> key, NdxKey* out, NdxStatus* status) const;
+  void begin_change();
+  void stage(uint32_t block, NdxNode node);
+  uint32_t allocate();
+  void release(uint32_t block);
+  NdxStatus commit();
+  // Drops the change; with `corruption`, also refuses later changes.
+  void abandon(bool corruption);
+
+  // ---- ndx_check.cpp ----
+  struct Walk;
+
+  // ---- ndx_cursor.cpp ----
+  // Walks from `block` down to its first (or last) leaf, appending the steps.
+  bool descend_edge(uint32_t block, bool first, NdxStatus* status);
+  // From a cursor whose leaf slot may lie past its leaf's end (or before its
+  // start), moves to the nearest real entry; returns its record or 0 off the end.
+  uint32_t settle_forward(NdxStatus* status);
+  uint32_t settle_backward(NdxStatus* status);
+  // The highest entry under `block`; false with an error status if damaged,
+  // false with a good status if the subtree is empty.
+  bool max_entry(uint32_t block, NdxKey* key, uint32_t* record, NdxStatus* status);
+  // The child of interior `node` that holds `key` (with `record`, the exact
+  // place of (key, record) among equal keys); -1 on damage.
+  int route(const NdxNode& node, std::span<const uint8_t> key, const uint32_t* record, NdxStatus* status);
+  // Fills `cursor` with the path to where (key[, record]) is or would be put;
+  // the leaf slot may equal the leaf's count. `nodes` gets the nodes.
+  bool descend_to(std::span<const uint8_t> key, const uint32_t* record, std::vector<NdxNodeRef>* nodes,
+                  NdxStatus* status);
+  // Lower bound of (key[, record]) as a cursor position; returns the record.
+  uint32_t position_at(std::span<const uint8_t> key, const uint32_t* record, NdxStatus* status);
+  uint32_t record_here(NdxStatus* status);
+  void note(const NdxStatus& status);
+  void reset_cursor() {
+    cursor.clear();
+    off = Off::before_first;
+  }
+};
+
+}  // namespace engine

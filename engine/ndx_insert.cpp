@@ -1,0 +1,127 @@
+// Adding an entry: find its leaf, put it in order, and split full blocks on
+// the way back up. A split keeps the lower half in the old block and puts
+// the upper half in a new one; the separator between them (the highest key
+// of the lower half) goes up into the parent, and a split root makes a new
+// root above it.
+//
+// An entry added past the end of the whole index (the common case of
+// appending records with rising keys) splits unevenly, leaving the full
+// block full, so that an index built by appends is nearly as compact as a
+// rebuilt one.
+#include <algorithm>
+
+#include "engine/ndx_impl.h"
+
+namespace engine {
+namespace {
+
+using Iter = std::vector<uint8_t>::iterator;
+
+Iter key_at(NdxNode& node, size_t i, size_t k) { return node.keys.begin() + static_cast<std::ptrdiff_t>(i * k); }
+
+}  // namespace
+
+NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
+  Impl& im = *impl_;
+  NdxStatus status;
+  if (im.damaged) return im.corrupt("rebuild the index before changing it");
+  if (im.file.read_only()) return im.failure("the file is read-only");
+  if (record == 0) return im.failure("record number 0 cannot be indexed");
+  NdxKey key;
+  if (!im.normalize(key_in, &key, &status)) return status;
+  const size_t k = im.key_length();
+  const size_t most = im.header.keys_per_block;
+
+  if (im.header.unique) {
+    // A unique index keeps the first record of each key and ignores the rest.
+    bool exact = false;
+    seek(key, &exact);
+    NdxStatus seen = take_error();
+    if (!seen.ok) return seen;
+    if (exact) return NdxStatus::good();
+  }
+
+  std::vector<NdxNodeRef> nodes;
+  if (!im.descend_to(key, &record, &nodes, &status)) {
+    im.reset_cursor();
+    return status;
+  }
+  std::vector<Impl::Step> path = im.cursor;
+  im.begin_change();
+
+  // The leaf.
+  NdxNode leaf = *nodes.back();
+  const size_t slot = static_cast<size_t>(path.back().slot);
+  if (slot < leaf.count(k) && im.compare_entries(leaf.key(slot, k), leaf.records[slot], key, record) == 0) {
+    im.abandon(false);
+    seek_entry(key, record);
+    return im.failure("record " + std::to_string(record) + " is already in the index under this key");
+  }
+  leaf.keys.insert(key_at(leaf, slot, k), key.begin(), key.end());
+  leaf.records.insert(leaf.records.begin() + static_cast<std::ptrdiff_t>(slot), record);
+
+  bool at_far_right = slot + 1 == leaf.count(k);
+  for (size_t level = 0; level + 1 < path.size(); ++level) {
+    if (static_cast<size_t>(path[level].slot) + 1 != nodes[level]->children.size()) at_far_right = false;
+  }
+
+  // Split upward while a block overflows. `carry` holds the separator and
+  // the new right-hand block to put into the parent.
+  NdxNode current = std::move(leaf);
+  size_t level = path.size() - 1;
+  while (true) {
+    const uint32_t block = path[level].block;
+    const size_t n = current.count(k);
+    if (n <= most) {
+      im.stage(block, std::move(current));
+      break;
+    }
+    NdxNode right;
+    right.leaf = current.leaf;
+    NdxKey separator;
+    if (current.leaf) {
+      const size_t keep = at_far_right ? most : (n + 1) / 2;
+      right.keys.assign(key_at(current, keep, k), current.keys.end());
+      right.records.assign(current.records.begin() + static_cast<std::ptrdiff_t>(keep), current.records.end());
+      current.keys.resize(keep * k);
+      current.records.resize(keep);
+      separator.assign(key_at(current, keep - 1, k), key_at(current, keep, k));
+    } else {
+      // Keys 0 .. keep-1 stay, key `keep` goes up, the rest move right; at
+      // the far right the new block gets one key so it is never keyless.
+      const size_t keep = at_far_right ? n - 2 : n / 2;
+      separator.assign(key_at(current, keep, k), key_at(current, keep + 1, k));
+      right.keys.assign(key_at(current, keep + 1, k), current.keys.end());
+      right.children.assign(current.children.begin() + static_cast<std::ptrdiff_t>(keep + 1), current.children.end());
+      current.keys.resize(keep * k);
+      current.children.resize(keep + 1);
+    }
+    const uint32_t right_block = im.allocate();
+    im.stage(block, std::move(current));
+    im.stage(right_block, std::move(right));
+
+    if (level == 0) {
+      NdxNode root;
+      root.leaf = false;
+      root.keys = separator;
+      root.children = {block, right_block};
+      const uint32_t root_block = im.allocate();
+      im.stage(root_block, std::move(root));
+      im.header.root = root_block;
+      break;
+    }
+    --level;
+    NdxNode parent = *nodes[level];
+    const size_t at = static_cast<size_t>(path[level].slot);
+    parent.keys.insert(key_at(parent, at, k), separator.begin(), separator.end());
+    parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(at + 1), right_block);
+    current = std::move(parent);
+  }
+
+  status = im.commit();
+  if (!status.ok) return status;
+  seek_entry(key, record);
+  return take_error();
+}
+
+}  // namespace engine
