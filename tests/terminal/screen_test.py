@@ -1,0 +1,113 @@
+"""The terminal backend under tmux: what the pane shows is video memory,
+cell for cell and colour for colour; a terminal below 80x25 gets a notice and
+the screen comes back when it grows; stop, continue and termination leave the
+terminal as it was.
+
+usage: screen_test.py KEYECHO
+"""
+
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Tmux, TmuxError, compare_with_dump  # noqa: E402
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def program_pid(t):
+    """keyecho's pid: the child of the pane's shell."""
+    shell = t.pane("#{pane_pid}")
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
+                kids = f.read().split()
+            if kids:
+                return int(kids[0])
+        except OSError:
+            pass
+        time.sleep(0.02)
+    raise TmuxError("keyecho's process not found")
+
+
+def dump_matches(t, dump, what):
+    if os.path.exists(dump):
+        os.remove(dump)
+    t.send("F10")
+    t.wait_until(lambda: os.path.exists(dump), what="the video memory dump")
+    # The dump is taken before the screen is drawn again: let the draw land.
+    problems = []
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline:
+        problems = compare_with_dump(t, dump)
+        if not problems:
+            return True
+        time.sleep(0.05)
+    return check(False, "%s: %d cells differ, first: %s" % (what, len(problems), problems[:5]))
+
+
+def main():
+    keyecho = sys.argv[1]
+    for term in ("xterm-256color", "tmux-256color", "screen"):
+        with Tmux([keyecho, "video.dump"], term=term) as t:
+            dump = os.path.join(t.cwd, "video.dump")
+            t.wait_for("Press keys")
+            dump_matches(t, dump, term + " at start")
+
+            # Too small: the notice. Big again: the screen, drawn whole.
+            t.resize(60, 20)
+            t.wait_for("Please enlarge")
+            t.resize(100, 30)
+            t.wait_for("Press keys")
+            dump_matches(t, dump, term + " after growing")
+            rows = t.screen()
+            check(all(len(r.rstrip()) <= 80 for r in rows), "text beyond column 80")
+            check(all(not r.strip() for r in rows[25:]), "text below row 25")
+            t.resize(80, 25)
+
+            # Stop gives the terminal back; continue takes it and repaints.
+            pid = program_pid(t)
+            os.kill(pid, signal.SIGTSTP)
+            t.wait_until(lambda: t.pane("#{alternate_on}") == "0", what="main screen on stop")
+            check(t.pane("#{cursor_flag}") == "1", "cursor hidden while stopped")
+            os.kill(pid, signal.SIGCONT)
+            t.wait_until(lambda: t.pane("#{alternate_on}") == "1", what="alternate screen on continue")
+            t.wait_for("Press keys")
+            t.send("a")
+            t.wait_for("last key: 0061")
+            dump_matches(t, dump, term + " after stop and continue")
+
+            # Termination by a signal restores the terminal too.
+            os.kill(pid, signal.SIGTERM)
+            status = t.wait_exit()
+            check(status == 128 + signal.SIGTERM, "status after SIGTERM: %s" % status)
+            check(t.pane("#{alternate_on}") == "0", "alternate screen left on after SIGTERM")
+            check(t.pane("#{cursor_flag}") == "1", "cursor left hidden after SIGTERM")
+
+    # A fatal signal, and a hang-up, likewise.
+    for sig in (signal.SIGSEGV, signal.SIGHUP, signal.SIGINT):
+        with Tmux([keyecho], term="tmux-256color") as t:
+            t.wait_for("Press keys")
+            os.kill(program_pid(t), sig)
+            status = t.wait_exit()
+            check(status == 128 + sig, "status after %s: %s" % (sig.name, status))
+            check(t.pane("#{alternate_on}") == "0", "alternate screen left on after " + sig.name)
+            check(t.pane("#{cursor_flag}") == "1", "cursor left hidden after " + sig.name)
+
+    for f in failures:
+        print("FAIL", f)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

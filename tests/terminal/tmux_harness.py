@@ -1,0 +1,230 @@
+"""A small harness for driving a program under tmux, standard library only.
+
+    with Tmux("./keyecho", term="tmux-256color") as t:
+        t.send("F1")
+        t.wait_for("last key: 3B00")
+        rows = t.screen()           # 25 strings of the pane's text
+        cells = t.cells()           # 25 rows of (char, fg, bg, blink, bold)
+
+Each session gets its own server socket in a fresh temporary directory, so
+tests never meet a user's tmux or each other. Screens are polled until the
+expected text shows, with a timeout, never slept on.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+EXIT_MARK = "[program exit status "
+
+
+class TmuxError(AssertionError):
+    pass
+
+
+class Tmux:
+    def __init__(self, command, term="tmux-256color", width=80, height=25, cwd=None, env=None):
+        self.dir = tempfile.mkdtemp(prefix="plaxon-tmux-")
+        self.sock = os.path.join(self.dir, "sock")
+        self.cwd = cwd or self.dir
+        assignments = {"TERM": term}
+        assignments.update(env or {})
+        prefix = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in assignments.items())
+        argv = list(command) if isinstance(command, (list, tuple)) else [command]
+        if "/" in argv[0]:
+            argv[0] = os.path.abspath(argv[0])
+        # The shell stays behind the program and reports its exit status on
+        # the terminal the program gave back, where the test can see it and
+        # check the terminal's modes.
+        shell = "cd %s && %s %s; s=$?; echo; echo \"%s$s]\"; exec sleep 86400" % (
+            shlex.quote(self.cwd), prefix, " ".join(shlex.quote(a) for a in argv), EXIT_MARK)
+        self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), shell)
+
+    # -- plumbing -----------------------------------------------------------
+    def tmux(self, *args, check=True):
+        result = subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null"] + list(args),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if check and result.returncode != 0:
+            raise TmuxError("tmux %s failed: %s" % (" ".join(args), result.stderr.decode()))
+        return result.stdout.decode("utf-8", "replace")
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- keys ---------------------------------------------------------------
+    def send(self, *keys):
+        """Keys by tmux name (F1, C-Home, BTab, M-x, PPage, IC, DC, Escape)."""
+        self.tmux("send-keys", "-t", "0", *keys)
+
+    def send_text(self, text):
+        self.tmux("send-keys", "-t", "0", "-l", text)
+
+    def send_bytes(self, data):
+        """Raw bytes, exactly as given."""
+        self.tmux("send-keys", "-t", "0", "-H", *("%02x" % b for b in data))
+
+    # -- the pane -----------------------------------------------------------
+    def resize(self, width, height):
+        self.tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
+
+    def pane(self, fmt):
+        return self.tmux("display-message", "-p", "-t", "0", fmt).strip()
+
+    def exit_status(self):
+        """The program's exit status once it has ended, else None."""
+        m = re.search(re.escape(EXIT_MARK) + r"(\d+)\]", self.text())
+        return int(m.group(1)) if m else None
+
+    def wait_exit(self, timeout=5.0):
+        self.wait_for(lambda s: EXIT_MARK in s, timeout)
+        return self.exit_status()
+
+    def text(self):
+        return self.tmux("capture-pane", "-p", "-t", "0")
+
+    def screen(self):
+        rows = self.text().split("\n")
+        return rows
+
+    def wait_for(self, expected, timeout=5.0):
+        """Polls until `expected` (text, regex or predicate on the text) shows."""
+        if isinstance(expected, str):
+            test = lambda s: expected in s
+        elif isinstance(expected, re.Pattern):
+            test = lambda s: expected.search(s) is not None
+        else:
+            test = expected
+        deadline = time.monotonic() + timeout
+        while True:
+            s = self.text()
+            if test(s):
+                return s
+            if time.monotonic() > deadline:
+                raise TmuxError("timed out waiting for %r; the pane shows:\n%s" % (expected, s))
+            time.sleep(0.02)
+
+    def wait_until(self, predicate, timeout=5.0, what="condition"):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                raise TmuxError("timed out waiting for " + what)
+            time.sleep(0.02)
+
+    def cells(self):
+        """The pane as rows of cells (char, fg, bg, blink, bold) from capture-pane -e.
+
+        Colours are numbers 0-15 in ANSI order (bright = 8-15), or None for
+        the terminal's default."""
+        raw = self.tmux("capture-pane", "-p", "-e", "-t", "0")
+        return [parse_sgr_row(line) for line in raw.split("\n")]
+
+
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def parse_sgr_row(line):
+    """A line of capture-pane -e output as cells; each line starts from defaults."""
+    fg = bg = None
+    blink = bold = False
+    cells = []
+    pos = 0
+    while pos < len(line):
+        m = _SGR.match(line, pos)
+        if m:
+            params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))] if m.group(1) else [0]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    fg = bg = None
+                    blink = bold = False
+                elif p == 1:
+                    bold = True
+                elif p == 22:
+                    bold = False
+                elif p == 5:
+                    blink = True
+                elif p == 25:
+                    blink = False
+                elif 30 <= p <= 37:
+                    fg = p - 30
+                elif p == 39:
+                    fg = None
+                elif 40 <= p <= 47:
+                    bg = p - 40
+                elif p == 49:
+                    bg = None
+                elif 90 <= p <= 97:
+                    fg = p - 90 + 8
+                elif 100 <= p <= 107:
+                    bg = p - 100 + 8
+                elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
+                    if p == 38:
+                        fg = params[i + 2]
+                    else:
+                        bg = params[i + 2]
+                    i += 2
+                i += 1
+            pos = m.end()
+            continue
+        if line[pos] == "\x1b":  # some other sequence: skip it whole
+            m2 = re.match(r"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b.", line[pos:])
+            pos += len(m2.group(0)) if m2 else 1
+            continue
+        cells.append((line[pos], fg, bg, blink, bold))
+        pos += 1
+    return cells
+
+
+# PC colour numbers to ANSI ones: swap bits 0 and 2.
+PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def expected_colours(attr):
+    """(fg, bg, blink) that the renderer should produce for a PC attribute."""
+    fg = attr & 15
+    ansi_fg = PC_TO_ANSI[fg & 7] + (8 if fg & 8 else 0)
+    return ansi_fg, PC_TO_ANSI[(attr >> 4) & 7], bool(attr & 128)
+
+
+def read_video_dump(path):
+    """A dump written by video_dump.cpp: 25 (text, [attributes]) rows."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    rows = []
+    for r in range(25):
+        text = lines[2 * r]
+        attrs = [int(lines[2 * r + 1][2 * c:2 * c + 2], 16) for c in range(80)]
+        rows.append((text, attrs))
+    return rows
+
+
+def compare_with_dump(tmux, dump_path):
+    """Mismatches between the tmux pane and a video memory dump, as strings."""
+    rows = read_video_dump(dump_path)
+    pane = tmux.cells()
+    problems = []
+    for r, (text, attrs) in enumerate(rows):
+        got = pane[r] if r < len(pane) else []
+        for c in range(80):
+            ch, fg, bg, blink, bold = got[c] if c < len(got) else (" ", None, None, False, False)
+            want_fg, want_bg, want_blink = expected_colours(attrs[c])
+            # tmux writes the default colours (grey on black) as "default".
+            fg = 7 if fg is None else fg
+            bg = 0 if bg is None else bg
+            if ch != text[c] or (fg, bg, blink) != (want_fg, want_bg, want_blink):
+                problems.append("row %d col %d: pane %r fg %s bg %s blink %s, memory %r attr %02X"
+                                % (r, c, ch, fg, bg, blink, text[c], attrs[c]))
+    return problems
