@@ -1,0 +1,112 @@
+// Opening damaged table files: each is refused with the damage error naming
+// the file, and nothing is written to it.
+#include <functional>
+
+#include "tests/engine/table_fixture.h"
+
+namespace table_test {
+namespace {
+
+class DamagedTableTest : public TableTest {
+ protected:
+  // BOOK.DBF: three fields (C 6, N 3, D 8), record length 18, header length
+  // 32 + 3 * 32 + 1 = 129, five records.
+  void make_book() {
+    std::vector<d4field_def> f{{"REF", 'C', 6, 0}, {"NUM", 'N', 3, 0}, {"WHEN", 'D', 8, 0}};
+    ASSERT_EQ(d4create_table("BOOK", f), r4success);
+    d4open_table("BOOK");
+    const int num = f4ref("NUM");
+    for (int i = 1; i <= 5; ++i) {
+      d4blank_record();
+      f4put_int(num, i);
+      d4add_record();
+    }
+    d4close_every();
+    sound_ = file_bytes("BOOK.DBF");
+    ASSERT_EQ(sound_.size(), 129u + 5 * 18 + 1);
+  }
+  std::vector<uint8_t> sound_;
+};
+
+struct Damage {
+  const char* what;
+  std::function<void(std::vector<uint8_t>&)> apply;
+};
+
+auto set_byte(size_t at, uint8_t value) {
+  return [=](std::vector<uint8_t>& b) { b[at] = value; };
+}
+auto cut_to(size_t size) {
+  return [=](std::vector<uint8_t>& b) { b.resize(size); };
+}
+
+TEST_F(DamagedTableTest, EachDamageIsReportedNamingTheFileWithoutWriting) {
+  make_book();
+  const Damage damages[] = {
+      {"empty file", cut_to(0)},
+      {"shorter than a header", cut_to(20)},
+      {"header cut off", cut_to(100)},
+      {"last record cut short", cut_to(129 + 4 * 18 + 5)},
+      {"version byte of another format", set_byte(0, 0x8B)},
+      {"count larger than the records", set_byte(4, 9)},
+      {"count smaller by whole records", set_byte(4, 3)},
+      {"count with a high byte set", set_byte(7, 1)},
+      {"header length too small", set_byte(8, 0x20)},
+      {"header length past the file", [](auto& b) { b[8] = 0xFF; b[9] = 0xFF; }},
+      {"record length wrong", set_byte(10, 19)},
+      {"unknown field type", set_byte(32 + 32 + 11, 'X')},
+      {"memo field type", set_byte(32 + 11, 'M')},
+      {"zero width", set_byte(32 + 16, 0)},
+      {"date of width 7", set_byte(32 + 64 + 16, 7)},
+      {"decimals wider than the number", set_byte(32 + 32 + 17, 5)},
+      {"empty field name", set_byte(32, 0)},
+      {"name with a control byte", set_byte(33, 0x01)},
+      {"terminator missing, descriptors overrun", set_byte(128, 'Q')},
+      {"header length cutting a descriptor", set_byte(8, 100)},
+      {"no fields at all", [](auto& b) { b[32] = 0x0D; }},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> bad = sound_;
+    d.apply(bad);
+    write_bytes("BOOK.DBF", bad);
+    EXPECT_EQ(d4open_table("BOOK"), r4error);
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
+    EXPECT_EQ(reported()[0].detail.rfind("BOOK.DBF", 0), 0u) << reported()[0].detail;
+    reported().clear();
+    d4close_every();
+    EXPECT_EQ(file_bytes("BOOK.DBF"), bad);
+  }
+}
+
+TEST_F(DamagedTableTest, SoundVariationsStillOpen) {
+  make_book();
+  const Damage variations[] = {
+      {"no end-of-file mark", cut_to(129 + 5 * 18)},
+      {"lower-case field name", set_byte(32, 'r')},
+      {"garbage date of last update", set_byte(2, 77)},
+  };
+  for (const auto& v : variations) {
+    SCOPED_TRACE(v.what);
+    std::vector<uint8_t> b = sound_;
+    v.apply(b);
+    write_bytes("BOOK.DBF", b);
+    EXPECT_GE(d4open_table("BOOK"), 0);
+    EXPECT_EQ(d4record_count(), 5);
+    EXPECT_GE(f4ref("REF"), 0);
+    EXPECT_TRUE(errors().empty());
+    d4close_every();
+  }
+}
+
+TEST_F(DamagedTableTest, MissingTableIsAnOpenErrorNamingIt) {
+  EXPECT_EQ(d4open_table("nothere"), r4error);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::open)});
+  EXPECT_EQ(d4create_table("BOOK", {{"REF", 'Z', 6, 0}}), r4error);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::create)});
+  EXPECT_FALSE(std::filesystem::exists("BOOK.DBF"));
+}
+
+}  // namespace
+}  // namespace table_test

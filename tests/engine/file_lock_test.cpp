@@ -1,0 +1,74 @@
+// The whole-file lock seen from a second program (a forked child).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "engine/file_lock.h"
+#include "tests/engine/table_fixture.h"
+
+namespace table_test {
+namespace {
+
+// Runs `body` in a child process with a fresh engine; returns its exit code.
+int in_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    d4engine_start();
+    e4set_error_hook(catch_error);
+    reported().clear();
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+// 0 when the open worked, 1 on the lock error naming the table, 2 otherwise.
+int child_open(bool locked) {
+  const int t = locked ? d4open_table("LEDGER") : d4open_table_unlocked("LEDGER");
+  if (t >= 0 && reported().empty()) return 0;
+  if (reported().size() == 1 && reported()[0].number == int(E4::lock) &&
+      reported()[0].detail == "LEDGER.DBF")
+    return 1;
+  return 2;
+}
+
+class LockTest : public TableTest {};
+
+TEST_F(LockTest, SecondProgramGetsTheLockErrorUntilTheTableCloses) {
+  make_ledger({{"A", 1, "", 1}}, false);
+  EXPECT_EQ(in_child([] { return child_open(true); }), 1);
+  EXPECT_EQ(in_child([] { return child_open(false); }), 0);
+  d4close_every();
+  EXPECT_EQ(in_child([] { return child_open(true); }), 0);
+}
+
+TEST_F(LockTest, AttachedIndexesAreLockedWithTheirTable) {
+  make_ledger({{"A", 1, "", 1}}, true);
+  auto index_busy = [] {
+    engine::FileLock probe;
+    return probe.acquire("REF.NDX") == engine::FileLock::Result::busy ? 1 : 0;
+  };
+  EXPECT_EQ(in_child(index_busy), 1);
+  d4close_every();
+  EXPECT_EQ(in_child(index_busy), 0);
+}
+
+TEST_F(LockTest, UnlockedOpenTakesNoLockAndAPackedTableStaysLocked) {
+  make_ledger({{"A", 1, "", 1}, {"B", 2, "", 2}}, false);
+  d4close_every();
+  ASSERT_GE(d4open_table_unlocked("LEDGER"), 0);
+  EXPECT_EQ(in_child([] { return child_open(true); }), 0);
+  d4close_every();
+
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  d4goto_record(1);
+  d4set_deleted(true);
+  ASSERT_EQ(d4squeeze(), r4success);
+  EXPECT_EQ(in_child([] { return child_open(true); }), 1);
+}
+
+}  // namespace
+}  // namespace table_test
