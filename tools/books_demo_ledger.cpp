@@ -11,6 +11,7 @@ constexpr int kPurchaseContra = 881;
 constexpr int kCashbookContra = 882;
 constexpr int kLastPeriod = 6;
 constexpr long kLargeFrom = 2000;  // postings beyond this spread over every account
+constexpr size_t kMostOpenItems = 5000;  // older unpaid invoices are written off
 
 struct Customer {
   int account;
@@ -190,6 +191,12 @@ demo_posting demo_ledger::start(const char* prefix, int* counter, int account,
 
 void demo_ledger::push(demo_posting posting) { queue_.push_back(std::move(posting)); }
 
+void demo_ledger::remember(std::deque<open_item>* items, const demo_posting& invoice,
+                           double gross) {
+  items->push_back({invoice.account, gross, invoice.reference});
+  if (items->size() > kMostOpenItems) items->pop_front();
+}
+
 void demo_ledger::make_transaction() {
   const long room = total_ - made_;
   if (made_ == 0) {
@@ -214,6 +221,7 @@ void demo_ledger::make_transaction() {
     p.net_received = repair ? pounds(40, 400) : pounds(250, 2400);
     p.vat_received = vat_on(p.net_received);
     p.nominal = repair ? 2 : 1;
+    remember(&open_sales_, p, p.net_received + p.vat_received);
     push(p);
   } else if (pick <= 30) {  // sales credit note
     demo_posting p = start("SC", &credits_, customer(), "Credit allowed");
@@ -233,20 +241,39 @@ void demo_ledger::make_transaction() {
     (credit ? p.net_received : p.net_paid) = net;
     (credit ? p.vat_received : p.vat_paid) = vat_on(net);
     p.nominal = s.nominal;
+    if (!credit) remember(&open_purchases_, p, p.net_paid + p.vat_paid);
     push(p);
   } else if (pick <= 78 || pick == 96 || pick == 97) {  // cash through a cashbook
     int ledger_account = 0;
     int cashbook = kBank;
     double received = 0, paid = 0;
     demo_posting p;
+    // Most cash settles the oldest open invoice; the rest is on account.
+    const bool settles = random(5) != 0;
     if (pick <= 66) {
-      ledger_account = customer();
-      received = pounds(60, 2800);
-      p = start("R", &receipts_, ledger_account, random(2) ? "Cheque recd" : "BACS recd");
+      if (settles && !open_sales_.empty()) {
+        const open_item item = open_sales_.front();
+        open_sales_.pop_front();
+        ledger_account = item.account;
+        received = item.gross;
+        p = start("R", &receipts_, ledger_account, "Paid " + item.reference);
+      } else {
+        ledger_account = customer();
+        received = pounds(60, 2800);
+        p = start("R", &receipts_, ledger_account, random(2) ? "Cheque recd" : "BACS recd");
+      }
     } else if (pick <= 78) {
-      ledger_account = supplier();
-      paid = pounds(25, 2000);
-      p = start("P", &payments_, ledger_account, "Paid on account");
+      if (settles && !open_purchases_.empty()) {
+        const open_item item = open_purchases_.front();
+        open_purchases_.pop_front();
+        ledger_account = item.account;
+        paid = item.gross;
+        p = start("P", &payments_, ledger_account, "Paid " + item.reference);
+      } else {
+        ledger_account = supplier();
+        paid = pounds(25, 2000);
+        p = start("P", &payments_, ledger_account, "Paid on account");
+      }
     } else {
       ledger_account = kCash;  // bank to cash: the cash account is the ledger side
       paid = pounds(50, 250);
@@ -277,7 +304,7 @@ void demo_ledger::make_transaction() {
     p.nominal = e.nominal;
     push(p);
   } else {  // cash sale over the counter
-    demo_posting p = start("CS", &cash_, kCash, "Offcuts sold");
+    demo_posting p = start("CS", &cash_sales_, kCash, "Offcuts sold");
     p.vat_code = 5;
     p.net_received = pounds(5, 80);
     p.vat_received = vat_on(p.net_received);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,16 @@ class demo_ledger {
   uint64_t state_;
   int day_ = 0;
   int invoices_ = 0, credits_ = 0, receipts_ = 0, payments_ = 0, cheques_ = 0, cash_ = 0,
-      purchases_ = 0, transfers_ = 0;
+      cash_sales_ = 0, purchases_ = 0, transfers_ = 0;
+  // Invoices not yet paid, oldest first: receipts and payments mostly settle
+  // them, so that the ledger accounts tend towards nil as they would.
+  struct open_item {
+    int account;
+    double gross;
+    std::string reference;
+  };
+  std::deque<open_item> open_sales_, open_purchases_;
+  void remember(std::deque<open_item>* items, const demo_posting& invoice, double gross);
   std::vector<demo_posting> queue_;  // postings of the current transaction, in order
   size_t queue_next_ = 0;
 };

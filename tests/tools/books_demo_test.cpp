@@ -83,7 +83,9 @@ TEST_P(DemoBooks, KeepTheLedgersRules) {
     EXPECT_LE(p.period, 6);
     periods.insert(p.period);
     (p.reconciled == 0 ? outstanding : cleared)++;
-    if (p.reconciled != 0) EXPECT_GE(p.reconciled, p.period);
+    if (p.reconciled != 0) {
+      EXPECT_GE(p.reconciled, p.period);
+    }
     // VAT at 17.5 % to the penny on codes 1 and 5, none on code 0.
     for (const auto& [net, vat] : {std::pair{p.nr, p.vr}, std::pair{p.np, p.vp}}) {
       const long expected = p.vat_code == 0 ? 0 : (pence(net) * 175 + 500) / 1000;
@@ -99,7 +101,9 @@ TEST_P(DemoBooks, KeepTheLedgersRules) {
       EXPECT_EQ(p.nominal, ledger >= 500 ? 881 : ledger >= 100 ? 880 : 882) << ledger;
     }
     // Sales ledger postings sit on the side their kind of document gives.
-    if (p.account >= 100 && p.account < 500 && p.nominal == 880) EXPECT_GT(p.np, 0);
+    if (p.account >= 100 && p.account < 500 && p.nominal == 880) {
+      EXPECT_GT(p.np, 0);
+    }
     if (p.account >= 100 && p.account < 500 && p.vat_code == 5) {
       EXPECT_GT(p.vr + p.vp, 0);
     }
