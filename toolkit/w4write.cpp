@@ -54,35 +54,32 @@ void put(int handle, std::string_view bytes) {
   if (!bytes.empty()) dos_write(handle, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// Moves the stream from the window's position to (row, column): a form feed
-// when the target lies before it, then line ends, then blanks.
+// Moves the stream to (row, column): a form feed when the target lies before
+// where the stream stands, then line ends, then blanks.
 void move_stream(WindowRecord& w, int row, int column) {
   const int handle = w.output_handle;
-  if (row < w.row || (row == w.row && column < w.column)) {
+  if (row < w.stream_row || (row == w.stream_row && column < w.stream_column)) {
     put(handle, "\f");
-    w.row = 0;
-    w.column = 0;
+    w.stream_row = 0;
+    w.stream_column = 0;
   }
-  for (; w.row < row; ++w.row) {
+  for (; w.stream_row < row; ++w.stream_row) {
     put(handle, "\r\n");
-    w.column = 0;
+    w.stream_column = 0;
   }
   static constexpr std::string_view kBlanks =
       "                                                                                ";
-  while (w.column < column) {
-    const int n = std::min(column - w.column, static_cast<int>(kBlanks.size()));
+  while (w.stream_column < column) {
+    const int n = std::min(column - w.stream_column, static_cast<int>(kBlanks.size()));
     put(handle, kBlanks.substr(0, static_cast<size_t>(n)));
-    w.column += n;
+    w.stream_column += n;
   }
 }
 
 void write_handle(WindowRecord& w, int row, int column, std::string_view text) {
   normalise(w, row, column);
   const int width = w.width > 0 ? w.width : 1;
-  if (text.empty()) {
-    move_stream(w, row, column);
-    return;
-  }
+  // Nothing written: only the position moves; the stream follows at the next write.
   size_t done = 0;
   while (done < text.size()) {
     move_stream(w, row, column);
@@ -90,13 +87,14 @@ void write_handle(WindowRecord& w, int row, int column, std::string_view text) {
     put(w.output_handle, text.substr(done, piece));
     done += piece;
     column += static_cast<int>(piece);
+    w.stream_column = column;
     if (column >= width) {
       ++row;
       column = 0;
     }
-    w.row = row;
-    w.column = column;
   }
+  w.row = row;
+  w.column = column;
 }
 
 }  // namespace
@@ -169,10 +167,8 @@ int w4wipe(int row) {
   if (w.output_handle == -1 && w.width > 0 && row < w.height)
     video_fill(w.top + row, w.left, w.top + w.height - 1, w.left + w.width - 1, ' ',
                static_cast<uint8_t>(w.text_attribute));
-  if (w.output_handle == -1) {
-    w.row = row;
-    w.column = 0;
-  }
+  w.row = row;
+  w.column = 0;
   return 0;
 }
 
@@ -181,7 +177,7 @@ int w4form_feed() {
   if (window < 0) return -1;
   WindowRecord& w = window_at(window);
   if (w.output_handle != -1) put(w.output_handle, "\f");
-  w.row = 0;
-  w.column = 0;
+  w.row = w.stream_row = 0;
+  w.column = w.stream_column = 0;
   return 0;
 }

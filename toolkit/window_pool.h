@@ -39,6 +39,10 @@ struct WindowRecord {
   int16_t output_handle = -1;       // -1: the screen; else a DOS handle
   int top = 0, left = 0;            // absolute row and column of the inner area
   int row = 0, column = 0;          // position after the last write
+  // Handle windows: where the stream stands. After a piece that fills the
+  // width this is the end of that row, while `row` and `column` have moved
+  // on to the start of the next.
+  int stream_row = 0, stream_column = 0;
   int width = 0, height = 0;        // inner columns and rows
   bool shown = false;
   bool unsized = false;             // defined with -1 corners; sized by n4calc or w4show

@@ -1,0 +1,58 @@
+// Number formats: integers and doubles right-aligned in a width, the minus
+// sign before the first digit, all "*" when too wide.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "toolkit/w4.h"
+
+namespace {
+
+std::string as_long(long value, int width) {
+  std::array<char, 130> out{};
+  w4format_long(value, width, out.data());
+  return out.data();
+}
+
+std::string as_double(double value, int width, int decimals) {
+  std::array<char, 130> out{};
+  w4format_double(value, width, decimals, out.data());
+  return out.data();
+}
+
+TEST(NumberFormat, Integers) {
+  struct Case { long value; int width; const char* text; };
+  const Case cases[] = {
+      {-5, 3, " -5"},    {1234, 3, "***"},  {0, 3, "  0"},   {999, 3, "999"},
+      {-99, 3, "-99"},   {-100, 3, "***"},  {7, 1, "7"},     {12, 0, ""},
+      {-2147483647L - 1, 11, "-2147483648"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(as_long(c.value, c.width), c.text) << c.value << " in width " << c.width;
+  EXPECT_EQ(as_long(5, 500).size(), 128u) << "widths stop at 128";
+}
+
+TEST(NumberFormat, Doubles) {
+  struct Case { double value; int width, decimals; const char* text; };
+  const Case cases[] = {
+      {3.14159, 8, 2, "    3.14"},
+      {0.5, 5, 2, " 0.50"},              // "0" before the point below 1
+      {-0.5, 6, 2, " -0.50"},
+      {-12.345, 8, 2, "  -12.35"},        // rounded half away from zero
+      {2.5, 3, 0, "  3"},                 // no decimals: no point
+      {1234.5, 6, 2, "******"},           // "1234.50" does not fit
+      {1234.5, 7, 2, "1234.50"},
+      {0.25, 4, 2, "0.25"},               // an exact fit
+      {-0.001, 6, 2, "  0.00"},           // rounds to zero: no minus sign
+      {1.0 / 3.0, 20, 18, "   0.333333333333333"},  // at most 15 decimals
+      {std::nan(""), 4, 1, "****"},
+      {1e300, 10, 2, "**********"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(as_double(c.value, c.width, c.decimals), c.text)
+        << c.value << " in width " << c.width << " with " << c.decimals;
+}
+
+}  // namespace
