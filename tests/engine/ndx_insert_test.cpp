@@ -1,0 +1,164 @@
+// Inserts and removes against a model: thousands of random changes, the
+// tree checked after each batch and compared entry by entry with an ordered
+// set of (key, record).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "engine/ndx.h"
+#include "ndx_fixture.h"
+
+namespace {
+
+using engine::NdxFile;
+using engine::NdxStatus;
+using ndx_test::Entries;
+
+struct ModelCase {
+  const char* name;
+  bool numeric;
+  int key_length;       // 100 gives 4 keys a block: deep trees, many splits
+  int distinct_keys;    // few distinct keys: long runs of equal keys
+  int operations;
+  int remove_percent;
+  bool ascending_records;  // records appended in rising order, as a table grows
+};
+
+std::ostream& operator<<(std::ostream& os, const ModelCase& c) { return os << c.name; }
+
+class NdxModelTest : public ::testing::TestWithParam<ModelCase> {};
+
+std::vector<uint8_t> make_key(const ModelCase& c, int value) {
+  if (c.numeric) return engine::ndx_number_key(static_cast<double>(value) - c.distinct_keys / 2);
+  std::string s = std::to_string(value);
+  s = std::string(6 - std::min<size_t>(6, s.size()), '0') + s;
+  s.resize(static_cast<size_t>(c.key_length), ' ');
+  return ndx_test::text_key(s);
+}
+
+TEST_P(NdxModelTest, MatchesOrderedSetOverRandomChanges) {
+  const ModelCase& c = GetParam();
+  ndx_test::ScratchDir dir;
+  const std::string path = dir.file("MODEL.NDX");
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::create(path, c.numeric ? "ACC_NO" : "CASHREF2", c.numeric, c.key_length, false, &ndx).ok);
+
+  // The model, ordered as the index orders: by key value, then record.
+  auto before = [&ndx](const std::pair<std::vector<uint8_t>, uint32_t>& a,
+                       const std::pair<std::vector<uint8_t>, uint32_t>& b) {
+    const int k = ndx->compare(a.first, b.first);
+    return k != 0 ? k < 0 : a.second < b.second;
+  };
+  std::set<std::pair<std::vector<uint8_t>, uint32_t>, decltype(before)> plain(before);
+  auto model_entries = [&] { return Entries(plain.begin(), plain.end()); };
+
+  std::mt19937 rng(12345);
+  uint32_t next_record = 1;
+  std::vector<std::pair<std::vector<uint8_t>, uint32_t>> live;
+  for (int op = 0; op < c.operations; ++op) {
+    const bool remove = !live.empty() && static_cast<int>(rng() % 100) < c.remove_percent;
+    if (remove) {
+      const size_t at = rng() % live.size();
+      auto entry = live[at];
+      live[at] = live.back();
+      live.pop_back();
+      NdxStatus st = ndx->remove(entry.first, entry.second);
+      ASSERT_TRUE(st.ok) << "op " << op << ": " << st.message;
+      plain.erase(entry);
+      // The cursor stands on the entry after the removed one.
+      auto after = plain.upper_bound(entry);
+      ASSERT_EQ(ndx->current_key(), after == plain.end() ? std::vector<uint8_t>{} : after->first) << "op " << op;
+    } else {
+      const uint32_t record = c.ascending_records ? next_record++ : 1 + static_cast<uint32_t>(rng() % 1000000);
+      auto key = make_key(c, static_cast<int>(rng() % static_cast<unsigned>(c.distinct_keys)));
+      if (plain.count({key, record})) continue;
+      NdxStatus st = ndx->insert(key, record);
+      ASSERT_TRUE(st.ok) << "op " << op << ": " << st.message;
+      ASSERT_EQ(ndx->current_key(), key) << "op " << op << ": cursor not on the new entry";
+      plain.insert({key, record});
+      live.emplace_back(key, record);
+    }
+    if (op % 500 == 499) {
+      Entries got;
+      NdxStatus st = ndx->check(&got);
+      ASSERT_TRUE(st.ok) << "op " << op << ": " << st.message;
+      ASSERT_EQ(got, model_entries()) << "op " << op;
+    }
+  }
+
+  Entries got;
+  ASSERT_TRUE(ndx->check(&got).ok);
+  const Entries want = model_entries();
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(ndx_test::walk_forward(*ndx), want);
+  EXPECT_EQ(ndx_test::walk_backward(*ndx), want);
+  EXPECT_TRUE(ndx->take_error().ok);
+
+  // Everything is on disk: a fresh open sees the same tree.
+  ndx.reset();
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  got.clear();
+  NdxStatus st = ndx->check(&got);
+  ASSERT_TRUE(st.ok) << st.message;
+  EXPECT_EQ(got, want);
+
+  // And every live entry is found where it should be.
+  for (const auto& [key, record] : want) {
+    ASSERT_TRUE(ndx->seek_entry(key, record)) << record;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NdxModelTest,
+    ::testing::Values(
+        ModelCase{"numeric_few_keys_appends", true, 8, 10, 6000, 0, true},
+        ModelCase{"numeric_many_keys_mixed", true, 8, 5000, 8000, 35, false},
+        ModelCase{"numeric_dense_duplicates_mixed", true, 8, 3, 8000, 45, false},
+        ModelCase{"character_wide_keys_mixed", false, 100, 200, 5000, 40, false},
+        ModelCase{"character_wide_keys_drain", false, 100, 50, 4000, 60, true},
+        ModelCase{"character_short_keys_appends", false, 6, 1000, 6000, 10, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NdxInsert, RefusesAnEntryAlreadyThereAndRecordZero) {
+  ndx_test::ScratchDir dir;
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::create(dir.file("A.NDX"), "ACC_NO", true, 8, false, &ndx).ok);
+  const auto key = engine::ndx_number_key(7);
+  ASSERT_TRUE(ndx->insert(key, 3).ok);
+  const auto before = ndx_test::read_bytes(dir.file("A.NDX"));
+  NdxStatus again = ndx->insert(key, 3);
+  EXPECT_FALSE(again.ok);
+  EXPECT_NE(again.message.find("A.NDX"), std::string::npos) << again.message;
+  EXPECT_FALSE(ndx->insert(key, 0).ok);
+  EXPECT_FALSE(ndx->insert(ndx_test::text_key("1234"), 4).ok) << "a numeric key must be 8 bytes";
+  EXPECT_EQ(ndx_test::read_bytes(dir.file("A.NDX")), before);
+}
+
+TEST(NdxInsert, UniqueIndexKeepsTheFirstRecordOfAKey) {
+  ndx_test::ScratchDir dir;
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::create(dir.file("U.NDX"), "OPTION", true, 8, true, &ndx).ok);
+  const auto one = engine::ndx_number_key(1);
+  ASSERT_TRUE(ndx->insert(one, 5).ok);
+  ASSERT_TRUE(ndx->insert(one, 2).ok);
+  ASSERT_TRUE(ndx->insert(engine::ndx_number_key(2), 9).ok);
+  Entries got;
+  ASSERT_TRUE(ndx->check(&got).ok);
+  EXPECT_EQ(got, (Entries{{one, 5}, {engine::ndx_number_key(2), 9}}));
+  // Removing the record that was never indexed is no error.
+  EXPECT_TRUE(ndx->remove(one, 2).ok);
+}
+
+TEST(NdxInsert, CharacterKeysAreBlankPaddedToTheKeyLength) {
+  ndx_test::ScratchDir dir;
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::create(dir.file("C.NDX"), "CASHREF2", false, 6, false, &ndx).ok);
+  ASSERT_TRUE(ndx->insert(ndx_test::text_key("AB"), 1).ok);
+  ASSERT_TRUE(ndx->insert(ndx_test::text_key("ABCDEFGH"), 2).ok);
+  Entries got;
+  ASSERT_TRUE(ndx->check(&got).ok);
+  EXPECT_EQ(got, (Entries{{ndx_test::text_key("AB    "), 1}, {ndx_test::text_key("ABCDEF"), 2}}));
+}
+
+}  // namespace
