@@ -37,13 +37,17 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     bool exact = false;
     seek(key, &exact);
     NdxStatus seen = take_error();
-    if (!seen.ok) return seen;
+    if (!seen.ok) {
+      im.damaged = true;
+      return seen;
+    }
     if (exact) return NdxStatus::good();
   }
 
   std::vector<NdxNodeRef> nodes;
   if (!im.descend_to(key, &record, &nodes, &status)) {
     im.reset_cursor();
+    im.damaged = true;
     return status;
   }
   std::vector<Impl::Step> path = im.cursor;

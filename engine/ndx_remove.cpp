@@ -39,6 +39,7 @@ NdxStatus NdxFile::remove(std::span<const uint8_t> key_in, uint32_t record) {
   std::vector<NdxNodeRef> nodes;
   if (!im.descend_to(key, &record, &nodes, &status)) {
     im.reset_cursor();
+    im.damaged = true;
     return status;
   }
   const std::vector<Impl::Step> path = im.cursor;
