@@ -1,0 +1,39 @@
+// Runs a program or a reader script in a child process through /bin/sh, in a
+// given directory, with standard input from a file, and catches its standard
+// output and exit status.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace ledger_test {
+
+struct ProgramRun {
+  int status = -1;  // exit status; -1 when it did not run or was killed
+  std::string out;
+};
+
+// `command` is a shell command line (paths from the build and from mkdtemp,
+// which hold no quotes).
+inline ProgramRun run_program(const std::string& command) {
+  ProgramRun r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int raw = pclose(pipe);
+  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  return r;
+}
+
+inline std::string source_file(const char* relative) {
+  return std::string(PLAXON_SOURCE_DIR) + "/" + relative;
+}
+inline std::string built_program(const char* relative) {
+  return std::string(PLAXON_BINARY_DIR) + "/" + relative;
+}
+
+}  // namespace ledger_test
