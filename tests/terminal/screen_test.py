@@ -7,7 +7,9 @@ usage: screen_test.py KEYECHO
 """
 
 import os
+import shutil
 import signal
+import tempfile
 import sys
 import time
 
@@ -21,6 +23,13 @@ def check(condition, message):
     if not condition:
         failures.append(message)
     return condition
+
+
+def make_dir_with(name, data):
+    d = tempfile.mkdtemp(prefix="plaxon-term-")
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+    return d
 
 
 def program_pid(t):
@@ -102,6 +111,27 @@ def main():
             check(status == 128 + sig, "status after %s: %s" % (sig.name, status))
             check(t.pane("#{alternate_on}") == "0", "alternate screen left on after " + sig.name)
             check(t.pane("#{cursor_flag}") == "1", "cursor left hidden after " + sig.name)
+
+    # Keys from a file: the screen is still drawn on the terminal; at the end
+    # of the file the program ends with status 2 and says why.
+    keys_dir = make_dir_with("keys.in", b"ab\x00\x48")
+    with Tmux([keyecho], shell_tail="< keys.in", cwd=keys_dir) as t:
+        status = t.wait_exit()
+        check(status == 2, "status at the end of redirected input: %s" % status)
+        check("keyecho: end of keyboard input" in t.text(), "no end-of-input message:\n" + t.text())
+        check(t.pane("#{alternate_on}") == "0", "alternate screen left on after the end of input")
+    shutil.rmtree(keys_dir, ignore_errors=True)
+
+    # Standard output to a file: the screen is on the terminal all the same.
+    out_dir = make_dir_with("out.txt", b"")
+    with Tmux([keyecho], shell_tail="> out.txt", cwd=out_dir) as t:
+        t.wait_for("Press keys")
+        t.send("C-x")
+        t.send("q")
+        check(t.wait_exit() == 0, "keyecho with redirected output did not end cleanly")
+        with open(os.path.join(out_dir, "out.txt")) as f:
+            check("keyecho done" in f.read(), "standard output did not go to the file")
+    shutil.rmtree(out_dir, ignore_errors=True)
 
     for f in failures:
         print("FAIL", f)

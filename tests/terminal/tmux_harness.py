@@ -28,7 +28,10 @@ class TmuxError(AssertionError):
 
 
 class Tmux:
-    def __init__(self, command, term="tmux-256color", width=80, height=25, cwd=None, env=None):
+    def __init__(self, command, term="tmux-256color", width=80, height=25, cwd=None, env=None,
+                 shell_tail=""):
+        """`command` is an argv list (or one program); `shell_tail` is added
+        to the shell's command line as it is, for redirections."""
         self.dir = tempfile.mkdtemp(prefix="plaxon-tmux-")
         self.sock = os.path.join(self.dir, "sock")
         self.cwd = cwd or self.dir
@@ -41,8 +44,9 @@ class Tmux:
         # The shell stays behind the program and reports its exit status on
         # the terminal the program gave back, where the test can see it and
         # check the terminal's modes.
-        shell = "cd %s && %s %s; s=$?; echo; echo \"%s$s]\"; exec sleep 86400" % (
-            shlex.quote(self.cwd), prefix, " ".join(shlex.quote(a) for a in argv), EXIT_MARK)
+        shell = "cd %s && %s %s %s; s=$?; echo; echo \"%s$s]\"; exec sleep 86400" % (
+            shlex.quote(self.cwd), prefix, " ".join(shlex.quote(a) for a in argv), shell_tail,
+            EXIT_MARK)
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), shell)
 
     # -- plumbing -----------------------------------------------------------
