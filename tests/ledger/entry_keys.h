@@ -1,6 +1,7 @@
 // Keys that fill in a ledger form the way a user types: each value is typed
-// into its field, and a value shorter than its field is ended with Enter
-// (a value that fills its field moves on by itself).
+// into its field, and a value shorter than its field is ended with Enter.
+// A value that fills its field moves on by itself; so does an amount typed
+// with its point and both decimals (the point moves the digits up to it).
 #pragma once
 
 #include <initializer_list>
@@ -18,7 +19,9 @@ inline std::string fill(std::initializer_list<Typed> values) {
   std::string keys;
   for (const Typed& v : values) {
     keys += v.text;
-    if (static_cast<int>(v.text.size()) < v.width) keys += '\r';
+    const size_t point = v.text.find('.');
+    const bool decimals_typed = point != std::string_view::npos && v.text.size() - point == 3;
+    if (static_cast<int>(v.text.size()) < v.width && !decimals_typed) keys += '\r';
   }
   return keys;
 }
