@@ -4,6 +4,8 @@
 // blocks below it, the last group never left with a single child. The root
 // is the last block written, and the header last of all.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/ndx_impl.h"
@@ -46,6 +48,26 @@ class BlockWriter {
   std::string why_;
 };
 
+struct SortItem {
+  uint64_t prefix;
+  uint32_t record;
+  uint32_t index;
+};
+
+// Orders as compare_keys does: -0 with +0, NaN above every number.
+uint64_t number_order(std::span<const uint8_t> key) {
+  const double d = ndx_key_number(key);
+  if (std::isnan(d)) return ~uint64_t{0};
+  const uint64_t bits = std::bit_cast<uint64_t>(d == 0 ? 0.0 : d);
+  return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+uint64_t text_order(const uint8_t* key, size_t k) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < k ? key[i] : 0);
+  return v;
+}
+
 void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -60,38 +82,55 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
   const size_t most = im.header.keys_per_block;
   NdxStatus status;
 
-  for (auto& [key, record] : entries) {
+  // Sort small fixed records instead of the entries themselves: the first
+  // eight key bytes as an unsigned number whose order is the key order
+  // (numeric keys: the double's bits turned so), the record, and where the
+  // whole key lies in one flat copy of the keys.
+  const size_t total = entries.size();
+  std::vector<uint8_t> flat(total * k);
+  std::vector<SortItem> items(total);
+  for (size_t i = 0; i < total; ++i) {
+    auto& [key, record] = entries[i];
     if (record == 0) return im.failure("record number 0 cannot be indexed");
+    uint8_t* dst = flat.data() + i * k;
     if (im.header.numeric) {
       if (key.size() != 8) return im.failure("a numeric key is 8 bytes, not " + std::to_string(key.size()));
+      std::memcpy(dst, key.data(), 8);
+      items[i].prefix = number_order(key);
     } else {
-      key.resize(k, ' ');
+      const size_t n = std::min(key.size(), k);
+      std::memcpy(dst, key.data(), n);
+      std::memset(dst + n, ' ', k - n);
+      items[i].prefix = text_order(dst, k);
     }
+    items[i].record = record;
+    items[i].index = static_cast<uint32_t>(i);
   }
-  if (im.header.numeric) {
-    std::sort(entries.begin(), entries.end(), [&im](const auto& a, const auto& b) {
-      return im.compare_entries(a.first, a.second, b.first, b.second) < 0;
-    });
-  } else {
-    std::sort(entries.begin(), entries.end(), [k](const auto& a, const auto& b) {
-      const int c = std::memcmp(a.first.data(), b.first.data(), k);
-      return c != 0 ? c < 0 : a.second < b.second;
-    });
-  }
-  size_t count = entries.size();
+  entries = {};  // the caller's copy is no longer needed
+  const size_t tail = im.header.numeric ? 0 : (k > 8 ? k - 8 : 0);
+  const uint8_t* keys = flat.data();
+  auto key_compare = [&](const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    if (tail == 0) return 0;
+    return std::memcmp(keys + a.index * k + 8, keys + b.index * k + 8, tail);
+  };
+  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    const int c = key_compare(a, b);
+    return c != 0 ? c < 0 : a.record < b.record;
+  });
+  size_t count = total;
   if (count > 0) {
     // Equal (key, record) pairs are one entry; a unique index keeps the
     // first record of each key.
     size_t out = 1;
     for (size_t i = 1; i < count; ++i) {
-      const auto& prev = entries[out - 1];
-      const int c = im.compare_keys(prev.first, entries[i].first);
-      if (c == 0 && (im.header.unique || prev.second == entries[i].second)) continue;
-      if (out != i) entries[out] = std::move(entries[i]);
-      ++out;
+      const SortItem& prev = items[out - 1];
+      if (key_compare(prev, items[i]) == 0 && (im.header.unique || prev.record == items[i].record)) continue;
+      items[out++] = items[i];
     }
     count = out;
   }
+  auto key_of = [&](size_t i) { return keys + static_cast<size_t>(items[i].index) * k; };
 
   im.reset_cursor();
   im.cache.clear();
@@ -113,10 +152,10 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
     put32(out, 0, static_cast<uint32_t>(n));
     for (size_t j = 0; j < n; ++j) {
       const size_t at = 4 + j * e;
-      put32(out, at + 4, entries[i + j].second);
-      std::memcpy(out.data() + at + 8, entries[i + j].first.data(), k);
+      put32(out, at + 4, items[i + j].record);
+      std::memcpy(out.data() + at + 8, key_of(i + j), k);
     }
-    level.push_back({block, n ? entries[i + n - 1].first : NdxKey(k, 0)});
+    level.push_back({block, n ? NdxKey(key_of(i + n - 1), key_of(i + n - 1) + k) : NdxKey(k, 0)});
     i += n;
   } while (i < count);
 
