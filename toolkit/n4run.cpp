@@ -61,6 +61,7 @@ class MenuRun {
   int index_of(int item) const;
   bool selectable(int index) const { return !item_at(items_[index]).inert; }
   int first_selectable_from(int index, int step) const;
+  int nearest_selectable(int index, int step) const;
   bool make_visible(int index);
   void draw_item(int index, bool highlighted);
   void draw_all();
@@ -113,6 +114,17 @@ int MenuRun::first_selectable_from(int index, int step) const {
     const int i = ((index + step * k) % n + n) % n;
     if (selectable(i)) return i;
   }
+  return -1;
+}
+
+// The selectable item nearest `index` going by `step` without wrapping, or
+// else going the other way; -1 when every item is inert.
+int MenuRun::nearest_selectable(int index, int step) const {
+  const int n = static_cast<int>(items_.size());
+  for (int i = index; i >= 0 && i < n; i += step)
+    if (selectable(i)) return i;
+  for (int i = index; i >= 0 && i < n; i -= step)
+    if (selectable(i)) return i;
   return -1;
 }
 
@@ -210,10 +222,10 @@ void MenuRun::move(Move m) {
   switch (m) {
     case Move::forward: target = first_selectable_from(highlight_ + 1, +1); break;
     case Move::back: target = first_selectable_from(highlight_ - 1, -1); break;
-    case Move::first: target = first_selectable_from(0, +1); break;
-    case Move::last: target = first_selectable_from(n - 1, -1); break;
-    case Move::page_forward: target = first_selectable_from(std::min(highlight_ + page, n - 1), +1); break;
-    case Move::page_back: target = first_selectable_from(std::max(highlight_ - page, 0), -1); break;
+    case Move::first: target = nearest_selectable(0, +1); break;
+    case Move::last: target = nearest_selectable(n - 1, -1); break;
+    case Move::page_forward: target = nearest_selectable(std::min(highlight_ + page, n - 1), +1); break;
+    case Move::page_back: target = nearest_selectable(std::max(highlight_ - page, 0), -1); break;
     case Move::none: return;
   }
   menu_state().typed.clear();

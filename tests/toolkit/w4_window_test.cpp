@@ -276,6 +276,10 @@ TEST_F(WindowTest, CursorIsPlacedInTheWindowOrParkedOutOfSight) {
   EXPECT_EQ(video_cursor_shape_end(), 7);
 }
 
+TEST_F(WindowTest, LeaveProgramEndsWithTheCode) {
+  EXPECT_EXIT(w4leave_program(3), ::testing::ExitedWithCode(3), "");
+}
+
 TEST_F(WindowTest, MessageLineIsPaddedOverTheLastOneAndCutAt80) {
   w4message_line("A rather long note", 14);
   w4message_line("Short", 14);
