@@ -2,10 +2,11 @@
 // independent readers and writers of the same files (python3-dbf, Perl XBase),
 // run as child processes by bench/engine_bench_peers.{py,pl}.
 //
-// usage: engine_bench WORK_DIR PEERS_DIR [--small]
+// usage: engine_bench WORK_DIR PEERS_DIR [--small] [--no-peers]
 //   WORK_DIR   scratch space (several hundred megabytes); emptied first
 //   PEERS_DIR  where engine_bench_peers.py and engine_bench_peers.pl live
 //   --small    a tenth of the sizes, for a quick look
+//   --no-peers the engine alone (for profiling it)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -211,7 +212,17 @@ int main(int argc, char** argv) {
   }
   const fs::path work = fs::absolute(argv[1]);
   const fs::path peers = fs::absolute(argv[2]);
-  const bool small = argc > 3 && std::strcmp(argv[3], "--small") == 0;
+  bool small = false, with_peers = true;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--small") == 0) {
+      small = true;
+    } else if (std::strcmp(argv[i], "--no-peers") == 0) {
+      with_peers = false;
+    } else {
+      std::fprintf(stderr, "engine_bench: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
   const long appends = small ? 10'000 : 100'000;
   const long ledger = small ? 100'000 : 1'000'000;
   const int finds = 10'000;
@@ -227,7 +238,7 @@ int main(int argc, char** argv) {
   const Walk small_walk = walk_in_account_order(appended);
 
   // The large ledger: appended bare, then the four indexes rebuilt (reindex).
-  append_postings(large, ledger, false);
+  const double bare_seconds = append_postings(large, ledger, false);
   const double reindex_seconds = reindex_ledger(large);
   const Walk walk = walk_in_account_order(large);
   const Finds found = find_accounts(large, finds);
@@ -237,11 +248,14 @@ int main(int argc, char** argv) {
   const double peak_mib = usage.ru_maxrss / 1024.0;
 
   // The peers, on the same postings and the same files.
-  write_postings_text(peer / "postings.txt", appends);
-  const auto python = run_peer({"/usr/bin/python3", (peers / "engine_bench_peers.py").string(),
+  std::map<std::string, double> python, perl;
+  if (with_peers) {
+    write_postings_text(peer / "postings.txt", appends);
+    python = run_peer({"/usr/bin/python3", (peers / "engine_bench_peers.py").string(),
                                 (peer / "postings.txt").string(), peer.string()});
-  const auto perl = run_peer({"/usr/bin/perl", (peers / "engine_bench_peers.pl").string(),
-                              appended.string()});
+    perl = run_peer({"/usr/bin/perl", (peers / "engine_bench_peers.pl").string(),
+                     appended.string()});
+  }
 
   std::printf("%-40s %-22s %-24s %-9s %-11s\n", "", "engine", "peer", "ratio", "goal");
   const double engine_append_rate = appends / append_seconds;
@@ -255,7 +269,8 @@ int main(int argc, char** argv) {
     row("read back", "", "python3-dbf " + rate(appends, python.at("read_seconds")), "", "", true);
   } else {
     row(("append " + std::to_string(appends) + ", 4 indexes").c_str(),
-        fixed("%.3f s ", append_seconds) + rate(appends, append_seconds), "python3-dbf absent",
+        fixed("%.3f s ", append_seconds) + rate(appends, append_seconds),
+        with_peers ? "python3-dbf absent" : "(peers not run)",
         "", "", true);
   }
   if (perl.count("walk_seconds")) {
@@ -270,8 +285,10 @@ int main(int argc, char** argv) {
   } else {
     row(("walk " + std::to_string(appends) + " by PLX33").c_str(),
         fixed("%.3f s ", small_walk.seconds) + rate(small_walk.records, small_walk.seconds),
-        "Perl XBase absent", "", "", true);
+        with_peers ? "Perl XBase absent" : "(peers not run)", "", "", true);
   }
+  row(("append " + std::to_string(ledger) + ", no index").c_str(),
+      fixed("%.3f s ", bare_seconds) + rate(ledger, bare_seconds), "", "", "", true);
   row(("walk " + std::to_string(ledger) + " by PLX33").c_str(),
       fixed("%.3f s ", walk.seconds) + rate(walk.records, walk.seconds), "", "", "", true);
   row((std::to_string(finds) + " d4find_number").c_str(),

@@ -37,6 +37,8 @@ class FaultList {
  public:
   explicit FaultList(books_check_result* result) : result_(result) {}
   void add(const std::string& file, std::string what) {
+    // The index layer's messages name their file already.
+    if (what.starts_with(file + ": ")) what.erase(0, file.size() + 2);
     size_t& shown = shown_per_file_[file];
     if (shown >= kFaultsShownPerFile) {
       ++result_->faults_left_out;
@@ -231,7 +233,7 @@ void check_table(const book_table& table, FaultList* faults, books_check_result*
     return;
   }
   if (d4open_table(table.name.c_str()) < 0) {
-    faults->add(file, "the engine cannot open it");
+    faults->add(file, "the engine cannot open it; its indexes were not checked");
     return;
   }
   std::vector<int> handles;

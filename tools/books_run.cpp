@@ -107,7 +107,8 @@ int run_check(std::ostream& out, std::ostream& err) {
   if (result.faults_left_out > 0) {
     err << "... and " << result.faults_left_out << " faults more\n";
   }
-  err << "books check: " << result.faults.size() + result.faults_left_out << " faults\n";
+  const size_t total = result.faults.size() + static_cast<size_t>(result.faults_left_out);
+  err << "books check: " << total << (total == 1 ? " fault\n" : " faults\n");
   return kExitFailed;
 }
 
