@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""The real ledger binary under tmux at 80x25, through the terminal backend:
+start it on new books, walk the three menus, add a posting on a form, leave
+the screen, quit; then read the books back.
+
+    ledger_tmux_test.py LEDGER BOOKS TERM
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
+
+from tmux_harness import Tmux  # noqa: E402
+
+TITLE = " Tarvo Plaxon Accounts v3a "
+MAIN = "Use cursor keys and press enter   "
+POSTINGS = "  Or press 0 to 6 or R or Q"
+REPORTS = "Reports:-"
+RECEIPTS = " ENTER Cashbook Receipts,Sales Invoices or Purchase Credit Notes "
+
+
+def row(t, n):
+    rows = t.screen()
+    return rows[n] if n < len(rows) else ""
+
+
+def expect(condition, message, t=None):
+    if not condition:
+        shown = "\n" + t.text() if t else ""
+        raise AssertionError(message + shown)
+
+
+def main():
+    ledger, books, term = sys.argv[1], sys.argv[2], sys.argv[3]
+    work = tempfile.mkdtemp(prefix="plaxon-ledger-tmux-")
+    try:
+        dir_ = os.path.join(work, "books")
+        subprocess.run([books, "new", dir_], check=True, stdout=subprocess.DEVNULL)
+        with Tmux(ledger, term=term, cwd=dir_) as t:
+            t.wait_for(MAIN)
+            expect(TITLE in row(t, 0), "title on the main menu's border", t)
+            expect(row(t, 4)[22:56] == "0      BROWSE ACCOUNTS            ", "item 0 in place", t)
+
+            # The postings menu, the reports menu from it, Esc back to the
+            # postings menu, and its Quit back to the main menu.
+            t.send("S", "Enter")
+            t.wait_for(POSTINGS)
+            t.send("R", "Enter")
+            t.wait_for(REPORTS)
+            t.send("Escape")
+            t.wait_for(POSTINGS)
+            t.send("Q", "Enter")
+            t.wait_for(MAIN)
+            # The reports menu from the main menu, and its Quit.
+            t.send("R", "Enter")
+            t.wait_for(REPORTS)
+            t.send("Q", "Enter")
+            t.wait_for(MAIN)
+
+            # A sales invoice on the receipts form: Add, then the fields.
+            t.send("1", "Enter")
+            t.wait_for(RECEIPTS)
+            t.send("A")
+            for text, enter in (("TMUX01", False), ("100", False), ("050393", False),
+                                ("01", False), ("Tmux invoice", True), ("0", False),
+                                ("42.00", False), ("", True), ("400", False), ("00", False)):
+                if text:
+                    t.send_text(text)
+                if enter:
+                    t.send("Enter")
+            # Saved: the name look-up shows beside the account number.
+            t.wait_for(lambda s: " Not found ????" in s and "TMUX01" in s)
+            t.send("X")
+            t.wait_for(MAIN)
+
+            t.send("Q", "Enter")
+            status = t.wait_exit()
+            expect(status == 0, "Quit ends with status 0, not %r" % status, t)
+
+        check = subprocess.run([books, "check", dir_], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        expect(check.returncode == 0, "books check: " + check.stdout.decode())
+        read = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "ledger", "read_ledger.py")],
+                              cwd=dir_, stdout=subprocess.PIPE, check=True)
+        lines = read.stdout.decode().splitlines()
+        expect(lines == ["TMUX01|100|19930305|1|Tmux invoice|0|42.00|0.00|-|-|400|0"],
+               "the posting as read back: %r" % lines)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
