@@ -17,6 +17,16 @@ std::vector<book_table> make_book_tables() {
   std::vector<book_table> tables;
 
   // OPTION2: the one options record (OPTION = 1). Record length 177.
+  //   OFFSET SIZE FIELD            OFFSET SIZE FIELD
+  //        0    1 deletion flag       103    2 FROM_PER  N
+  //        1    1 OPTION   N          105    2 TO_PER    N
+  //        2   15 YOURN    C          107    2 PAGE      N
+  //       17   20 ADD1     C          109    1 PRADD     N
+  //       37   20 ADD2     C          110    1 PAUSE     N
+  //       57   20 ADD3     C          111    1 REPTYPE   N
+  //       77   20 ADD4     C          112   45 VAT1..VAT9 N 5,2 each
+  //       97    3 FROM_ACC N          157   20 VATNO     C
+  //      100    3 TO_ACC   N
   book_table options{"OPTION2", {}, {{"OPT2", "OPTION"}}};
   options.fields = {
       {"OPTION", 'N', 1, 0},   {"YOURN", 'C', 15, 0},   {"ADD1", 'C', 20, 0},
@@ -32,6 +42,14 @@ std::vector<book_table> make_book_tables() {
   tables.push_back(std::move(options));
 
   // PLAXON3: one record per posting to one account. Record length 73.
+  //   OFFSET SIZE FIELD            OFFSET SIZE FIELD
+  //        0    1 deletion flag        36    8 NETRECD  N 8,2
+  //        1    6 CASHREF2 C           44    8 VATRECD  N 8,2
+  //        7    3 ACC_NO   N           52    8 NETPAID  N 8,2
+  //       10    8 DATE     D           60    8 VATPAID  N 8,2
+  //       18    2 PERIOD   N           68    3 NL_NO    N
+  //       20   15 DETAILS  C           71    2 BANK_REC N
+  //       35    1 VAT_CODE N
   tables.push_back({"PLAXON3",
                     {
                         {"CASHREF2", 'C', 6, 0},
@@ -53,6 +71,11 @@ std::vector<book_table> make_book_tables() {
                      {"PLX35", "VAT_CODE"}}});
 
   // NAMES2: names of accounts and of nominal codes. Record length 102.
+  //   OFFSET SIZE FIELD            OFFSET SIZE FIELD
+  //        0    1 deletion flag        56   20 NADD3      C
+  //        1   15 ALLNAMES C           76   20 NADD4      C
+  //       16   20 NADD1    C           96    3 ACCOUNT    N
+  //       36   20 NADD2    C           99    3 NOMINAL_NO N
   tables.push_back({"NAMES2",
                     {
                         {"ALLNAMES", 'C', 15, 0},

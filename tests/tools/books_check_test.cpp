@@ -118,6 +118,12 @@ TEST(BooksCheck, FindsEachDamageAndReindexRepairsWhatItCan) {
       {"table cut short", [](const fs::path& d) { fs::resize_file(d / "PLAXON3.DBF", 2000); },
        {"PLAXON3.DBF"},
        false},
+      {"records beyond the header's count",
+       [](const fs::path& d) {
+         std::ofstream(d / "PLAXON3.DBF", std::ios::app | std::ios::binary) << std::string(3 * 73, ' ');
+       },
+       {"PLAXON3.DBF"},
+       false},
       {"index of the wrong key type", remake_plx33_as_text,
        {"PLX33.NDX: key type is character, the ledger needs numeric"},
        false},
