@@ -26,6 +26,7 @@
 #include "platform/key_sources.h"
 #include "platform/screen_renderer.h"
 #include "platform/unique_fd.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ struct Terminal {
   std::deque<int> keys;
   std::vector<SavedHandler> saved_handlers;
   std::string out;
+  uint64_t drawn_generation = 0;  // video memory as of the last draw; 0 = draw
 };
 
 Terminal& terminal() {
@@ -219,6 +221,7 @@ bool terminal_open(bool read_keys) {
   t.keys.clear();
   t.decoder = KeyDecoder{};
   t.renderer = ScreenRenderer{};
+  t.drawn_generation = 0;
   t.renderer.set_colour_depth(colour_depth_for_term());
   g_tty = t.tty.get();
   g_wake_fd = t.wake_write.get();
@@ -255,11 +258,15 @@ void terminal_draw() {
   if (g_resized) {
     g_resized = 0;
     read_size();
+    t.drawn_generation = 0;
   }
   if (g_repaint) {
     g_repaint = 0;
     t.renderer.invalidate();
+    t.drawn_generation = 0;
   }
+  if (t.drawn_generation == video_generation()) return;
+  t.drawn_generation = video_generation();
   t.out.clear();
   t.renderer.render(t.out);
   if (!t.out.empty()) write_all(t.tty.get(), t.out.data(), t.out.size());
