@@ -99,8 +99,12 @@ class Tmux:
         return self.tmux("capture-pane", "-p", "-t", "0")
 
     def screen(self):
-        rows = self.text().split("\n")
-        return rows
+        """The pane's rows, each padded with blanks to the pane's width."""
+        width = int(self.pane("#{pane_width}"))
+        height = int(self.pane("#{pane_height}"))
+        rows = self.text().split("\n")[:height]
+        rows += [""] * (height - len(rows))
+        return [r.ljust(width) for r in rows]
 
     def wait_for(self, expected, timeout=5.0):
         """Polls until `expected` (text, regex or predicate on the text) shows."""
