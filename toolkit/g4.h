@@ -38,6 +38,5 @@ void g4reset_fields();
 
 // ---- used by the windows ----------------------------------------------------
 // Frees every entry field of `window` and empties its chain; w4dispose and
-// w4reset_all call it. (The windows carry a weak do-nothing default so that
-// they link without the field files.)
+// w4reset_all call it.
 void g4release_window_fields(int window);

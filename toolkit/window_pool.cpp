@@ -4,13 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "toolkit/g4.h"
-
-// Until the entry-field files are linked in, a window has no fields to free.
-// The field pool defines the real one; keep it in the same file as the
-// field-taking code so that every program with fields links it.
-[[gnu::weak]] void g4release_window_fields(int) {}
-
 namespace toolkit {
 
 WindowState& window_state() {
