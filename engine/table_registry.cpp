@@ -8,6 +8,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "engine/expr_clock.h"
+#include "platform/clock.h"
+
 namespace engine {
 namespace {
 
@@ -21,6 +24,12 @@ constexpr long kDefaultBufferBytes = 1L << 20;
 // A field handle is table * 128 + field, a positive 16-bit number.
 constexpr int kMaxTables = 255;
 constexpr int kMaxIndexes = 4096;
+
+// DATE() and TIME() read the platform's clock, which tests can fix.
+ExprClockReading platform_time() {
+  const ClockReading c = clock_now();
+  return {c.year, c.month, c.day, c.hour, c.minute, c.second};
+}
 
 bool file_exists(const std::string& path) {
   struct stat st {};
@@ -134,6 +143,7 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks, long exp
   s.selected = -1;
   s.started = true;
   e4set_fatal_cleanup([] { d4close_every(); });
+  expr_set_clock(platform_time);
   return r4success;
 }
 

@@ -1,0 +1,129 @@
+// Appends and writes on disk: what a killed program leaves behind, the
+// header kept true, and the expression and date helpers over the buffer.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/dbf_file.h"
+#include "platform/clock.h"
+#include "tests/engine/table_fixture.h"
+
+namespace table_test {
+namespace {
+
+class RecordsTest : public TableTest {
+ protected:
+  // Runs `body` in a child that is killed with SIGKILL once it returns (or at
+  // the write `stop_at`, when given).
+  void killed_child(const std::function<void()>& body, int stop_at = 0) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      d4engine_start();
+      e4set_error_hook(catch_error);
+      int writes = 0;
+      if (stop_at > 0)
+        engine::set_write_observer([&] {
+          if (++writes == stop_at) ::raise(SIGKILL);
+        });
+      body();
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+};
+
+TEST_F(RecordsTest, RecordsThatAddReturnedSurviveAKilledProgram) {
+  make_ledger({{"A1", 1, "", 1}}, false);
+  d4close_every();
+  killed_child([] {
+    d4open_table("LEDGER");
+    const int ref = f4ref("CASHREF2");
+    for (const char* r : {"B2", "C3"}) {
+      d4blank_record();
+      f4put_text(ref, r);
+      d4add_record();
+    }
+    d4goto_record(1);
+    f4put_text(ref, "A9");
+    d4write_record();
+  });
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  EXPECT_EQ(d4record_count(), 3);
+  EXPECT_EQ(walk(), "A9,B2,C3");
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(RecordsTest, AppendCutBeforeTheCountIsWrittenIsReportedNotGuessed) {
+  make_ledger({{"A1", 1, "", 1}}, false);
+  d4close_every();
+  const auto before = file_bytes("LEDGER.DBF");
+  // Write 1 of an append is the record with its end mark; 2 the count.
+  killed_child(
+      [] {
+        d4open_table("LEDGER");
+        d4blank_record();
+        d4add_record();
+      },
+      1);
+  EXPECT_EQ(d4open_table("LEDGER"), r4error);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::data_corrupt)});
+  EXPECT_EQ(file_bytes("LEDGER.DBF").size(), before.size() + 27);
+}
+
+TEST_F(RecordsTest, HeaderCarriesCountAndDateOfLastUpdate) {
+  const ClockReading fixed{2031, 7, 9, 10, 11, 12};
+  clock_set_fixed(&fixed);
+  make_ledger({{"A1", 1, "", 1}, {"B2", 2, "", 2}}, false);
+  d4close_every();
+  clock_set_fixed(nullptr);
+  const auto b = file_bytes("LEDGER.DBF");
+  ASSERT_GE(b.size(), 12u);
+  EXPECT_EQ(b[0], 0x03);
+  EXPECT_EQ(b[1], 131);
+  EXPECT_EQ(b[2], 7);
+  EXPECT_EQ(b[3], 9);
+  EXPECT_EQ(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24, 2);
+  EXPECT_EQ(b[8] | b[9] << 8, 32 + 5 * 32 + 1);
+  EXPECT_EQ(b[10] | b[11] << 8, 27);
+  EXPECT_EQ(b.back(), 0x1A);
+  EXPECT_EQ(b.size(), size_t(32 + 5 * 32 + 1 + 2 * 27 + 1));
+}
+
+TEST_F(RecordsTest, ExpressionsReadTheBufferAndTheClock) {
+  const ClockReading fixed{2024, 2, 29, 8, 5, 3};
+  clock_set_fixed(&fixed);
+  EXPECT_STREQ(e4result_text("date()"), "20240229");
+  EXPECT_STREQ(e4result_text("time()"), "08:05:03");
+  clock_set_fixed(nullptr);
+  make_ledger({{"A1", 42, "20240115", 1}}, false);
+  d4goto_record(1);
+  EXPECT_STREQ(e4result_text("CASHREF2+\"x\""), "A1    x");
+  EXPECT_STREQ(e4result_text("DTOS(DATE)"), "20240115");
+  EXPECT_EQ(e4result_text("NOSUCH+"), nullptr);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::expression)});
+  EXPECT_STREQ(c4date_picture("20240115", "DD/MM/YY"), "15/01/24");
+  EXPECT_STREQ(c4date_picture("20240115", "DD MMM YY"), "15 Jan 24");
+}
+
+TEST_F(RecordsTest, WriteAndAddRefusePastTheEndAndBadHandles) {
+  make_ledger({{"A1", 1, "", 1}});
+  d4last_record();
+  d4step(1);
+  EXPECT_EQ(d4write_record(), r4error);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::record_number)});
+  EXPECT_EQ(d4pick_table(77), r4error);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::open)});
+  const int t = d4pick_table(-1);
+  EXPECT_GE(t, 0);
+  d4close_table();
+  EXPECT_EQ(d4pick_table(-1), -1);
+  EXPECT_EQ(d4add_record(), r4error);
+  EXPECT_EQ(d4close_every(), r4success);
+  EXPECT_EQ(d4close_every(), r4success);
+}
+
+}  // namespace
+}  // namespace table_test
