@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "data/options_screens.h"
+#include "data/status_lines.h"
+#include "ledger/accounts_list.h"
 #include "ledger/entry_forms.h"
 #include "ledger/names_screen.h"
 #include "tests/ledger/ledger_fixture.h"
@@ -220,6 +222,27 @@ TEST_F(FormsLayoutTest, OptionsListHeadingsAndBlinkingTitle) {
   EXPECT_EQ(screen_char(14, 0), 0xC8);  // bottom border on row 14
   std::vector<Place> expected = {{-1, 1},  {-1, 4},  {-1, 14}, {-1, 22}, {-1, 32},
                                  {-1, 40}, {-1, 46}, {-1, 53}, {-1, 62}};
+  EXPECT_EQ(fields_of(window), expected);
+}
+
+TEST_F(FormsLayoutTest, AccountsListHeadingsFieldsAndStatusLines) {
+  const int window = accounts_list();
+  // Inner area from screen (2, 1); headings on window row 1.
+  expect_texts({{1, 29, " Browse Accounts Data "},
+                {2, 2, "Date & Time 05/03/93 14:07:09"},
+                {2, 41, "Unused Memory left "},
+                {3, 2, "Ref    A/C RecV Dr recd   Vatrecd Cr paid   Vatpaid   Details        NL  Per"}},
+               "accounts list");
+  EXPECT_EQ(screen_char(1, 79), 0xBB);  // the window runs to the screen's right edge
+  // The free memory: six characters, a number, never the overflow stars.
+  const std::string free_shown = screen_text(2, 61, 6);
+  EXPECT_EQ(free_shown.find('*'), std::string::npos) << free_shown;
+  const long shown = std::stol(free_shown);
+  EXPECT_GE(shown, 0);
+  EXPECT_LE(shown, 999999);
+
+  std::vector<Place> expected = {{-1, 1},  {-1, 8},  {-1, 12}, {-1, 15}, {-1, 17}, {-1, 26},
+                                 {-1, 35}, {-1, 44}, {-1, 54}, {-1, 70}, {-1, 74}};
   EXPECT_EQ(fields_of(window), expected);
 }
 

@@ -157,15 +157,22 @@ TEST_F(VatEntryTest, AnAmountTooLargeForItsFieldIsRefusedAndTheFormReadAgain) {
   EXPECT_NE(error_screen.find("Error Number:"), std::string::npos) << error_screen;
   EXPECT_NE(error_screen.find("NETRECD"), std::string::npos) << error_screen;
 
-  // A key clears the error; the form is read again; Esc abandons the record.
+  // A key clears the error and the form is read again, from its first field:
+  // typed again with a gross the field can take, the record is stored once.
   fresh_screen();
-  EXPECT_FALSE(run(gross_entry, "A" + gross_keys("1", "99999.99", "") + " "));
-  EXPECT_NE(screen_dump().find("Gross Amount Receivable"), std::string::npos) << screen_dump();
-  EXPECT_EQ(screen_dump().find("Error Number:"), std::string::npos) << screen_dump();
+  EXPECT_TRUE(run(gross_entry, "A" + gross_keys("1", "99999.99", "") + " " +
+                                   gross_keys("1", "117.50", "") + "X"));
+  reopen();
+  ASSERT_EQ(ledger_records(), 1);
+  const Stored s = stored(1);
+  EXPECT_NEAR(s.netrecd, 130.54, 1e-9);   // 117.50 x 100 / 90.01
+  EXPECT_NEAR(s.vatrecd, -13.04, 1e-9);   // 117.50 x -9.99 / 90.01
+
+  // Esc on the form read again abandons the record.
   fresh_screen();
   EXPECT_TRUE(run(gross_entry, "A" + gross_keys("1", "99999.99", "") + " \x1bX"));
   reopen();
-  EXPECT_EQ(ledger_records(), 0);
+  EXPECT_EQ(ledger_records(), 1);
 }
 
 }  // namespace
