@@ -22,3 +22,9 @@ int alt(char letter);
 // date first. At the end of redirected or scripted input this does not return:
 // see console.h.
 int kbd_read();
+
+// Tools and test programs: `filter` sees each key before kbd_read returns it
+// and returns the key to give (or 0 to swallow it and wait for the next).
+// nullptr removes it. Returns the previous filter.
+using kbd_filter = int (*)(int key);
+kbd_filter kbd_set_filter(kbd_filter filter);

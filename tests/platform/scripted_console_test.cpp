@@ -63,3 +63,21 @@ TEST(ScriptedConsole, HandleOneIsCapturedAndShownAtTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+int swallow_f10_and_upcase(int k) {
+  if (k == key::f10) return 0;
+  return (k >= 'a' && k <= 'z') ? k - 32 : k;
+}
+
+TEST(ScriptedConsole, AKeyFilterSeesEveryKeyAndMaySwallowIt) {
+  script_start();
+  script_keys({key::f10, 'a', key::f10, key::up});
+  EXPECT_EQ(kbd_set_filter(swallow_f10_and_upcase), nullptr);
+  EXPECT_EQ(kbd_read(), 'A');
+  EXPECT_EQ(kbd_read(), key::up);
+  EXPECT_EQ(kbd_set_filter(nullptr), swallow_f10_and_upcase);
+}
+
+}  // namespace
