@@ -56,21 +56,42 @@ class NdxFile {
   const std::string& path() const;
 
   // Maintenance. insert/remove keep the tree balanced and the header current.
+  // Each change is written to the file before it returns; a change that fails
+  // writes nothing. Character keys are blank-padded or cut to the key length;
+  // numeric keys must be 8 bytes; record 0 is refused.
+  // After insert the cursor stands on the new entry. Inserting an entry that
+  // is already there is an error (the cursor then stands on it). In a unique
+  // index, a key already present is left with its first record and the
+  // insert succeeds without adding anything.
+  // After remove the cursor stands on the entry that followed the removed one
+  // (past the end if there is none). Removing an entry that is not there is
+  // an error, except in a unique index, where it may rightly be absent.
+  // Once a change meets a damaged block the index refuses further changes
+  // (an error naming the file) until rebuild() succeeds.
   NdxStatus insert(std::span<const uint8_t> key, uint32_t record);
   NdxStatus remove(std::span<const uint8_t> key, uint32_t record);
   // Replaces the whole tree with these entries (any order; sorted here),
-  // written bottom-up with full leaves. Used by reindex and pack.
+  // written bottom-up with full leaves. Used by reindex and pack. Repeated
+  // (key, record) pairs count once; a unique index keeps the lowest record of
+  // each key. The file is cut to the new tree; the cursor is reset (before
+  // the first entry). Bad entries are refused before anything is written.
   NdxStatus rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries);
+  // Changes are already written when they return: flush has nothing to wait for.
   NdxStatus flush();
 
   // Cursor. Each returns the record number at the new position, or 0 when the
   // cursor falls off the end (past the last / before the first entry).
+  // Off the end the cursor remembers which end: next() past the last stays
+  // there and prev() comes back onto the last entry; prev() before the first
+  // stays there and next() comes back onto the first. A fresh cursor (after
+  // open, create or rebuild) stands before the first entry.
   uint32_t first();
   uint32_t last();
   uint32_t next();
   uint32_t prev();
   // Positions at the first entry whose key is >= `key`; sets *exact when the
   // key there equals `key`. Returns its record number, 0 past the last entry.
+  // A short character key is blank-padded first. `exact` may be null.
   uint32_t seek(std::span<const uint8_t> key, bool* exact);
   // Positions exactly at (key, record); false if there is no such entry.
   bool seek_entry(std::span<const uint8_t> key, uint32_t record);
