@@ -30,9 +30,6 @@ void pack_files() {
   d4drop_filters();
   d4add_filter(not_deleted);
   d4squeeze_copy();
-  // The filter was only for the copy: left in place it would hide every record
-  // marked for deletion later in this run.
-  d4drop_filters();
 
   w4text_at(5, 1, "Packing names");
   d4open_table_unlocked("NAMES2");

@@ -241,6 +241,16 @@ TEST_F(FormsLayoutTest, AccountsListHeadingsFieldsAndStatusLines) {
   EXPECT_GE(shown, 0);
   EXPECT_LE(shown, 999999);
 
+  // With megabytes held free by the allocator the figure still fits.
+  {
+    std::vector<std::vector<char>> blocks(4000);
+    for (auto& b : blocks) b.resize(1000);
+    const std::vector<char> keep_heap_top(1000);
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) std::vector<char>().swap(blocks[i]);
+    show_free_memory();
+    EXPECT_EQ(screen_text(2, 61, 6), "999999");
+  }
+
   std::vector<Place> expected = {{-1, 1},  {-1, 8},  {-1, 12}, {-1, 15}, {-1, 17}, {-1, 26},
                                  {-1, 35}, {-1, 44}, {-1, 54}, {-1, 70}, {-1, 74}};
   EXPECT_EQ(fields_of(window), expected);
