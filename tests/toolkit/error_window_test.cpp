@@ -8,16 +8,16 @@
 
 namespace {
 
-class ErrorWindowTest : public ScreenTest {
+class ErrorWindowTest : public WindowScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    WindowScreenTest::SetUp();
     previous_ = e4set_error_hook(nullptr);
     w4install_error_window();
   }
   void TearDown() override {
     e4set_error_hook(previous_);
-    ScreenTest::TearDown();
+    WindowScreenTest::TearDown();
   }
   static bool row_has(int row, const std::string& text) {
     return screen_row(row).find(text) != std::string::npos;

@@ -14,7 +14,7 @@ struct ItemSpec {
   n4action action = nullptr;
 };
 
-class MenuTest : public ScreenTest {
+class MenuTest : public WindowScreenTest {
  protected:
   // A window of -1 corners with a title, the items, n4calc at (row, column)
   // and the programs' menu border. Item handles land in items_.

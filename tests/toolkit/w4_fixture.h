@@ -11,7 +11,7 @@
 #include "platform/video.h"
 #include "toolkit/w4.h"
 
-class ScreenTest : public ::testing::Test {
+class WindowScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     script_start();

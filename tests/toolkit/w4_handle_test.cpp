@@ -8,7 +8,7 @@
 
 namespace {
 
-using HandleWindowTest = ScreenTest;
+using HandleWindowTest = WindowScreenTest;
 
 TEST_F(HandleWindowTest, WritesBecomeLineEndsBlanksAndFormFeeds) {
   struct Case {

@@ -7,7 +7,7 @@
 
 namespace {
 
-using NoticeTest = ScreenTest;
+using NoticeTest = WindowScreenTest;
 
 struct Line { int row, column; std::string text; };
 

@@ -6,11 +6,12 @@
 
 #include "tests/toolkit/w4_fixture.h"
 #include "toolkit/n4.h"
+#include "toolkit/item_pool.h"
 #include "toolkit/window_pool.h"
 
 namespace {
 
-using WindowTest = ScreenTest;
+using WindowTest = WindowScreenTest;
 
 std::string pattern(int length) {
   std::string s;
@@ -249,12 +250,17 @@ TEST_F(WindowTest, DisposeFreesTheWindowAndItsItemsAndPicksTheTopShown) {
   EXPECT_EQ(w4make_current(777), -1);
 }
 
-TEST_F(WindowTest, WindowPoolStartsAtTenAndGrowsByFive) {
+TEST_F(WindowTest, PoolsGrowByTheirSteps) {
   using toolkit::window_state;
   w4box_new(0, 0, 1, 1);  // with the full-screen window: two records
   EXPECT_EQ(window_state().windows.capacity(), 10u);
   for (int i = 0; i < 9; ++i) ASSERT_GE(w4box_new(0, 0, 1, 1), 0);
   EXPECT_EQ(window_state().windows.capacity(), 15u);
+
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(n4add_item("item"), i);
+  EXPECT_EQ(toolkit::item_pool_capacity(), 20);
+  EXPECT_EQ(n4add_item("one more"), 20);
+  EXPECT_EQ(toolkit::item_pool_capacity(), 40);
 }
 
 TEST_F(WindowTest, CursorIsPlacedInTheWindowOrParkedOutOfSight) {
