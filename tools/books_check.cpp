@@ -60,6 +60,7 @@ bool wants_numeric_key(const std::string& index) {
 
 std::string show_key(const engine::NdxFile& ndx, const std::vector<uint8_t>& key) {
   if (ndx.header().numeric) {
+    if (key.size() != 8) return "a key of " + std::to_string(key.size()) + " bytes";
     char text[64];
     std::snprintf(text, sizeof text, "%.15g", engine::ndx_key_number(key));
     return text;
