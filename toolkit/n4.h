@@ -2,6 +2,10 @@
 // highlighted, moved by the cursor keys or hot keys, chosen with Enter, which
 // calls the item's action. Adding operations work on the current window and
 // its last added item.
+//
+// REQUIRES: item texts, notes and link variables are kept as pointers and
+// must outlive the window (the programs pass literals and statics; a text
+// changed in place shows changed at the next redraw).
 #pragma once
 
 using n4action = int (*)(int value);

@@ -26,7 +26,8 @@ constexpr int grey = 7, bright_white = 15, menu_item = 14, window_text = 30,
 }
 
 int w4box_new(int top, int left, int bottom, int right);
-int w4edge_chars(const char* border, int attribute);
+int w4edge_chars(const char* border, int attribute);  // copied; nullptr removes the border
+// The title is kept as a pointer: REQUIRES the text to outlive the window.
 int w4heading(int row, int column, const char* text, int attribute);
 int w4keep_image();
 int w4save_under();
