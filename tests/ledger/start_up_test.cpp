@@ -2,6 +2,7 @@
 // indexes left as the other screens expect, and a missing file or field named
 // by the engine's error window.
 #include <string>
+#include <vector>
 
 #include "tests/ledger/ledger_fixture.h"
 
@@ -58,6 +59,33 @@ TEST_F(StartUpTest, AMissingFileIsNamedAndOpeningStops) {
   EXPECT_NE(screen_dump().find("Error Number:"), std::string::npos) << screen_dump();
   EXPECT_NE(screen_dump().find("NAM22"), std::string::npos) << screen_dump();
   fs::rename(books_.dir() / "aside", books_.dir() / "NAM22.NDX");
+}
+
+TEST_F(StartUpTest, AFieldTheTableLacksIsNamedAndOpeningStops) {
+  // NAMES2 made again without its last field, with its three indexes.
+  d4close_every();
+  const book_table* names = book_table_named("NAMES2");
+  ASSERT_NE(names, nullptr);
+  for (const char* file : {"NAMES2.DBF", "NAM21.NDX", "NAM22.NDX", "NAM23.NDX"})
+    fs::remove(books_.dir() / file);
+  std::vector<d4field_def> fields = names->fields;
+  ASSERT_EQ(fields.back().name, "NOMINAL_NO");
+  fields.erase(fields.begin() + 4);  // NADD4
+  d4engine_start();
+  ASSERT_EQ(d4create_table("NAMES2", fields), 0);
+  ASSERT_GE(d4open_table("NAMES2"), 0);
+  for (const book_index& index : names->indexes)
+    ASSERT_GE(i4create(index.name.c_str(), index.expression.c_str()), 0);
+  d4close_every();
+
+  fresh_screen();
+  d4engine_start();
+  EXPECT_FALSE(run([] { open_books(); }, ""));
+  EXPECT_NE(screen_dump().find("NADD4"), std::string::npos) << screen_dump();
+  fresh_screen();
+  d4engine_start();
+  script_type(" ");
+  EXPECT_FALSE(open_books());
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ std::string gross_keys(std::string_view code, std::string_view gross_in,
 }
 
 std::string net_keys(std::string_view code, std::string_view ask, std::string_view net_in,
-                     std::string_view vat_in) {
+                     std::string_view vat_in, std::string_view net_out = "") {
   return fill({{"INV002", kRef}, {"100", kAcc}, {"050393", kDate}, {"01", kPeriod},
                {"Net test", kDetails}, {code, kCode}, {ask, kYesNo}, {net_in, kAmount},
-               {vat_in, kAmount}, {"", kAmount}, {"", kAmount}, {"400", kNominal},
+               {vat_in, kAmount}, {net_out, kAmount}, {"", kAmount}, {"400", kNominal},
                {"00", kRec}});
 }
 
@@ -98,21 +98,25 @@ TEST_F(VatEntryTest, NetCases) {
     const char* ask;
     const char* net_in;
     const char* vat_in;
-    double vatrecd;
+    const char* net_out;
+    double vatrecd, vatpaid;
   } cases[] = {
-      {"5", "Y", "100.00", "", 17.50},
-      {"5", "t", "100.00", "", 17.50},
-      {"5", "N", "100.00", "3.00", 3.00},  // not asked: the typed VAT stays
-      {"5", "", "100.00", "3.00", 3.00},
-      {"5", "Y", "0.03", "", 0.01},        // 0.00525 stored to the penny
-      {"0", "Y", "100.00", "3.00", 0.00},
+      {"5", "Y", "100.00", "", "", 17.50, 0},
+      {"5", "t", "100.00", "", "", 17.50, 0},
+      {"5", "N", "100.00", "3.00", "", 3.00, 0},  // not asked: the typed VAT stays
+      {"5", "", "100.00", "3.00", "", 3.00, 0},
+      {"5", "Y", "0.03", "", "", 0.01, 0},        // 0.00525 stored to the penny
+      {"0", "Y", "100.00", "3.00", "", 0.00, 0},
+      {"1", "Y", "10.00", "", "20.00", 1.75, 3.50},  // both sides when both are positive
   };
   long n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("code ") + c.code + " ask '" + c.ask + "' net " + c.net_in);
-    EXPECT_TRUE(run(net_entry, "A" + net_keys(c.code, c.ask, c.net_in, c.vat_in) + "X"));
+    EXPECT_TRUE(
+        run(net_entry, "A" + net_keys(c.code, c.ask, c.net_in, c.vat_in, c.net_out) + "X"));
     ASSERT_EQ(ledger_records(), ++n);
     EXPECT_NEAR(stored(n).vatrecd, c.vatrecd, 1e-9);
+    EXPECT_NEAR(stored(n).vatpaid, c.vatpaid, 1e-9);
     EXPECT_EQ(calculate_vat_flag, 0);
   }
 }
