@@ -27,7 +27,9 @@ TEST(ConsoleOutput, ControlCharactersActAsDosDoes) {
     script_start();
     write(c.bytes);
     EXPECT_EQ(screen_text(0, 0, static_cast<int>(c.row0.size())).substr(0, c.row0.size()), c.row0) << c.what;
-    if (!c.row1.empty()) EXPECT_EQ(screen_text(1, 0, static_cast<int>(c.row1.size())), c.row1) << c.what;
+    if (!c.row1.empty()) {
+      EXPECT_EQ(screen_text(1, 0, static_cast<int>(c.row1.size())), c.row1) << c.what;
+    }
     EXPECT_EQ(video_cursor_row(), c.cursor_row) << c.what;
     EXPECT_EQ(video_cursor_column(), c.cursor_column) << c.what;
   }
