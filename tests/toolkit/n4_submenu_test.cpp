@@ -58,7 +58,9 @@ TEST_F(SubmenuTest, SubMenuResultsReachTheParent) {
     for (int k : c.keys) script_keys({k});
     EXPECT_EQ(run(parent, {}), c.result);
     EXPECT_EQ(window_at(sub_window).shown, c.sub_shown);
-    if (c.sub_shown) EXPECT_EQ(screen_text(6, 14, 3), "One") << screen_dump();
+    if (c.sub_shown) {
+      EXPECT_EQ(screen_text(6, 14, 3), "One") << screen_dump();
+    }
   }
   // After Esc the parent still highlights the sub-menu's item.
   script_start();
