@@ -65,7 +65,7 @@ std::vector<book_table> make_book_tables() {
                         {"NL_NO", 'N', 3, 0},
                         {"BANK_REC", 'N', 2, 0},
                     },
-                    {{"PLX32", "CASHREF2"},
+                    {{"PLX32", "CASHREF2", 'C'},
                      {"PLX33", "ACC_NO"},
                      {"PLX34", "NL_NO"},
                      {"PLX35", "VAT_CODE"}}});
@@ -86,7 +86,7 @@ std::vector<book_table> make_book_tables() {
                         {"ACCOUNT", 'N', 3, 0},
                         {"NOMINAL_NO", 'N', 3, 0},
                     },
-                    {{"NAM21", "ALLNAMES"}, {"NAM22", "ACCOUNT"}, {"NAM23", "NOMINAL_NO"}}});
+                    {{"NAM21", "ALLNAMES", 'C'}, {"NAM22", "ACCOUNT"}, {"NAM23", "NOMINAL_NO"}}});
   return tables;
 }
 

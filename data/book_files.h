@@ -14,6 +14,7 @@
 struct book_index {
   std::string name;        // file name without extension: "PLX33"
   std::string expression;  // key expression written into the .NDX file
+  char key_type = 'N';     // what the programs rely on: 'N' found by number, 'C' text
 };
 
 struct book_table {

@@ -10,7 +10,6 @@
 
 #include "data/book_files.h"
 #include "engine/d4.h"
-#include "engine/dates.h"
 #include "engine/expr.h"
 #include "engine/field_desc.h"
 #include "engine/ndx.h"
@@ -53,10 +52,6 @@ class FaultList {
   std::map<std::string, size_t> shown_per_file_;
 };
 
-// The key type the programs rely on for each index of the definition.
-bool wants_numeric_key(const std::string& index) {
-  return index != "PLX32" && index != "NAM21";
-}
 
 std::string show_key(const engine::NdxFile& ndx, const std::vector<uint8_t>& key) {
   if (ndx.header().numeric) {
@@ -102,10 +97,11 @@ bool prepare_index(const book_index& definition, const std::vector<engine::Field
   }
   const engine::NdxHeader& header = index->ndx->header();
   bool ok = true;
-  if (header.numeric != wants_numeric_key(definition.name)) {
+  const bool wants_numeric = definition.key_type != 'C';
+  if (header.numeric != wants_numeric) {
     faults->add(index->file, std::string("key type is ") +
                                  (header.numeric ? "numeric" : "character") + ", the ledger needs " +
-                                 (wants_numeric_key(definition.name) ? "numeric" : "character"));
+                                 (wants_numeric ? "numeric" : "character"));
     ok = false;
   }
   std::string error;

@@ -31,7 +31,7 @@ struct TableCase {
   int fields;
   int record_length;
   const char* layout;
-  const char* indexes;  // "NAME=EXPRESSION " each
+  const char* indexes;  // "NAME=EXPRESSION:TYPE " each
 };
 
 const TableCase kTables[] = {
@@ -40,15 +40,15 @@ const TableCase kTables[] = {
      "FROM_ACC N 3 0\nTO_ACC N 3 0\nFROM_PER N 2 0\nTO_PER N 2 0\nPAGE N 2 0\nPRADD N 1 0\n"
      "PAUSE N 1 0\nREPTYPE N 1 0\nVAT1 N 5 2\nVAT2 N 5 2\nVAT3 N 5 2\nVAT4 N 5 2\nVAT5 N 5 2\n"
      "VAT6 N 5 2\nVAT7 N 5 2\nVAT8 N 5 2\nVAT9 N 5 2\nVATNO C 20 0\n",
-     "OPT2=OPTION "},
+     "OPT2=OPTION:N "},
     {"PLAXON3", 12, 73,
      "CASHREF2 C 6 0\nACC_NO N 3 0\nDATE D 8 0\nPERIOD N 2 0\nDETAILS C 15 0\nVAT_CODE N 1 0\n"
      "NETRECD N 8 2\nVATRECD N 8 2\nNETPAID N 8 2\nVATPAID N 8 2\nNL_NO N 3 0\nBANK_REC N 2 0\n",
-     "PLX32=CASHREF2 PLX33=ACC_NO PLX34=NL_NO PLX35=VAT_CODE "},
+     "PLX32=CASHREF2:C PLX33=ACC_NO:N PLX34=NL_NO:N PLX35=VAT_CODE:N "},
     {"NAMES2", 7, 102,
      "ALLNAMES C 15 0\nNADD1 C 20 0\nNADD2 C 20 0\nNADD3 C 20 0\nNADD4 C 20 0\n"
      "ACCOUNT N 3 0\nNOMINAL_NO N 3 0\n",
-     "NAM21=ALLNAMES NAM22=ACCOUNT NAM23=NOMINAL_NO "},
+     "NAM21=ALLNAMES:C NAM22=ACCOUNT:N NAM23=NOMINAL_NO:N "},
 };
 
 TEST(BookDefinition, TablesMatchTheLedgerLayout) {
@@ -62,7 +62,9 @@ TEST(BookDefinition, TablesMatchTheLedgerLayout) {
     EXPECT_EQ(book_record_length(table), c.record_length);
     EXPECT_EQ(layout_of(table), c.layout);
     std::string indexes;
-    for (const book_index& index : table.indexes) indexes += index.name + "=" + index.expression + " ";
+    for (const book_index& index : table.indexes) {
+      indexes += index.name + "=" + index.expression + ":" + index.key_type + " ";
+    }
     EXPECT_EQ(indexes, c.indexes);
     EXPECT_EQ(book_table_named(c.table), &table);
   }
