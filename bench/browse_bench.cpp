@@ -1,0 +1,206 @@
+// What one Down costs on a full browse screen over a table of 10,000
+// records: processor time per keystroke for handling the key, redisplaying
+// into video memory and rendering the terminal's bytes, and the count of
+// cells that changed. The goal is well under 1 ms of processor time.
+//
+// usage: browse_bench [KEYSTROKES]
+//
+// Cases: Down within the screen (the cursor moves), and Down on the last row
+// (every row is shown again one record on), in record order and in the order
+// of an index.
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/d4.h"
+#include "platform/keyboard.h"
+#include "platform/screen_renderer.h"
+#include "platform/scripted_console.h"
+#include "platform/video.h"
+#include "toolkit/g4.h"
+#include "toolkit/v4.h"
+#include "toolkit/w4.h"
+
+namespace {
+
+constexpr long kRecords = 10000;
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The accounts list's columns: the ledger table's eleven fields.
+struct Column {
+  const char* name;
+  char type;
+  int width, decimals, at;
+};
+const Column kColumns[] = {
+    {"CASHREF2", 'C', 6, 0, 1},  {"ACC_NO", 'N', 3, 0, 8},   {"BANK_REC", 'N', 2, 0, 12},
+    {"VAT_CODE", 'N', 1, 0, 15}, {"NETRECD", 'N', 8, 2, 17}, {"VATRECD", 'N', 8, 2, 26},
+    {"NETPAID", 'N', 8, 2, 35},  {"VATPAID", 'N', 8, 2, 44}, {"DETAILS", 'C', 15, 0, 54},
+    {"NL_NO", 'N', 3, 0, 70},    {"PERIOD", 'N', 2, 0, 74},
+};
+std::vector<int> field_handles;
+
+int list_routine() {
+  w4box_new(1, 0, 23, 79);
+  w4edge_chars(kDoubleBorder, 7);
+  w4heading(0, -1, " Browse Accounts Data ", 7);
+  w4keep_image();
+  w4show(-1);
+  g4drop_fields(0);
+  for (size_t i = 0; i < field_handles.size(); ++i) {
+    w4text_at(1, kColumns[i].at, kColumns[i].name);
+    g4data_field(-1, kColumns[i].at, field_handles[i]);
+  }
+  return w4make_current(-1);
+}
+
+int form_routine() {
+  w4box_new(1, 0, 23, 78);
+  w4edge_chars(kDoubleBorder, 7);
+  w4heading(0, -1, " Enter or modify data ", 7);
+  w4keep_image();
+  w4show(-1);
+  g4drop_fields(0);
+  for (size_t i = 0; i < field_handles.size(); ++i) {
+    w4text_at(static_cast<int>(i) + 2, 1, kColumns[i].name);
+    g4data_field(static_cast<int>(i) + 2, 20, field_handles[i]);
+  }
+  return w4make_current(-1);
+}
+
+void make_table() {
+  std::vector<d4field_def> defs;
+  for (const Column& c : kColumns) defs.push_back({c.name, c.type, c.width, c.decimals});
+  d4create_table("BENCH", defs);
+  d4open_table("BENCH");
+  field_handles.clear();
+  for (const Column& c : kColumns) field_handles.push_back(f4ref(c.name));
+  for (long r = 1; r <= kRecords; ++r) {
+    d4blank_record();
+    f4put_text(field_handles[0], ("R" + std::to_string(r % 100000)).c_str());
+    f4put_int(field_handles[1], 100 + (r * 37) % 900);
+    f4put_int(field_handles[2], r % 13);
+    f4put_int(field_handles[3], r % 10);
+    f4put_double(field_handles[4], static_cast<double>(r % 5000) + 0.25);
+    f4put_double(field_handles[5], static_cast<double>(r % 700) + 0.5);
+    f4put_double(field_handles[6], static_cast<double>(r % 300));
+    f4put_double(field_handles[7], static_cast<double>(r % 90) + 0.75);
+    f4put_text(field_handles[8], ("Details " + std::to_string(r)).c_str());
+    f4put_int(field_handles[9], r % 999);
+    f4put_int(field_handles[10], r % 12 + 1);
+    d4add_record();
+  }
+  i4create("BENCHACC", "ACC_NO");
+}
+
+// The key filter sees each key as the screen asks for it: the time since the
+// last one is what the last key cost.
+struct Measure {
+  bool on = false;
+  int measured_key = 0;  // only keys of this code are counted
+  int last_key = 0;
+  double since = 0;
+  double total = 0;
+  long keys = 0, cells = 0;
+  long bytes = 0;
+  std::vector<VideoCell> before;
+  ScreenRenderer renderer;
+  std::string out;
+};
+Measure m;
+
+std::vector<VideoCell> snapshot() {
+  std::vector<VideoCell> cells(static_cast<size_t>(kScreenRows * kScreenCols));
+  video_save(0, 0, kScreenRows - 1, kScreenCols - 1, cells.data());
+  return cells;
+}
+
+int measuring_filter(int key) {
+  if (m.on && m.last_key == m.measured_key) {
+    m.out.clear();
+    m.renderer.render(m.out);
+    m.total += cpu_seconds() - m.since;
+    ++m.keys;
+    m.bytes += static_cast<long>(m.out.size());
+    const std::vector<VideoCell> now = snapshot();
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i].ch != m.before[i].ch || now[i].attr != m.before[i].attr) ++m.cells;
+  } else {
+    m.out.clear();
+    m.renderer.render(m.out);
+  }
+  m.before = snapshot();
+  m.last_key = key;
+  m.since = cpu_seconds();
+  return key;
+}
+
+// Runs the browse screen: the `lead` keys, then `pattern` `repeats` times,
+// then Exit; the keys equal to `measured` are timed.
+void run_case(const char* what, const std::vector<int>& lead, const std::vector<int>& pattern,
+              int repeats, int measured, int index) {
+  i4make_current(index);
+  d4first_record();
+  script_start();
+  w4reset_all();
+  g4reset_fields();
+  m = Measure{};
+  m.measured_key = measured;
+  for (int k : lead) script_keys({k});
+  for (int i = 0; i < repeats; ++i)
+    for (int k : pattern) script_keys({k});
+  script_keys({'X'});
+  kbd_set_filter([](int k) {
+    if (!m.on && k == m.measured_key) m.on = true;  // from the first measured key on
+    return measuring_filter(k);
+  });
+  try {
+    v4table_screen(list_routine, form_routine);
+  } catch (const ScriptEnded&) {
+  }
+  kbd_set_filter(nullptr);
+  script_stop();
+  const double keys = static_cast<double>(std::max(m.keys, 1L));
+  std::printf("%-40s %8.1f us CPU %8.1f cells %8.0f bytes\n", what, m.total * 1e6 / keys,
+              static_cast<double>(m.cells) / keys, static_cast<double>(m.bytes) / keys);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
+  if (count <= 0) {
+    std::fprintf(stderr, "usage: browse_bench [KEYSTROKES]\n");
+    return 1;
+  }
+  const auto home = std::filesystem::current_path();
+  const auto dir = std::filesystem::temp_directory_path() / ("plaxon-browse-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  d4engine_start();
+  make_table();
+  const int index = i4find_open("BENCHACC");
+
+  std::printf("%ld records, %d keystrokes a case\n", kRecords, count);
+  // Down and Up in turn on the first two rows: only the cursor moves.
+  run_case("Down within the screen", {'Z'}, {key::down, key::up}, count, key::down, -1);
+  const int scroll = std::min<int>(count, static_cast<int>(kRecords) - 40);
+  run_case("Down on the last row, record order", {'Z', key::pgdn}, {key::down}, scroll, key::down, -1);
+  run_case("Down on the last row, index order", {'Z', key::pgdn}, {key::down}, scroll, key::down, index);
+
+  d4close_every();
+  std::filesystem::current_path(home);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
