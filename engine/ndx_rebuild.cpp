@@ -4,7 +4,9 @@
 // blocks below it, the last group never left with a single child. The root
 // is the last block written, and the header last of all.
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +70,29 @@ uint64_t text_order(const uint8_t* key, size_t k) {
   return v;
 }
 
+// Sorts by (prefix, record) when the prefix is the whole key: a stable
+// byte-at-a-time radix sort, by record first (skipped when the records come
+// in order, as they do from a table) and then by the prefix from its lowest
+// byte up. A byte that is the same in every item costs one counting pass.
+void radix_sort(std::vector<SortItem>& items) {
+  std::vector<SortItem> spare(items.size());
+  auto pass = [&](auto digit) {
+    std::array<size_t, 256> start{};
+    for (const SortItem& it : items) ++start[digit(it)];
+    if (std::find(start.begin(), start.end(), items.size()) != start.end()) return;
+    size_t at = 0;
+    for (size_t& s : start) at += std::exchange(s, at);
+    for (const SortItem& it : items) spare[start[digit(it)]++] = it;
+    items.swap(spare);
+  };
+  const bool records_in_order = std::is_sorted(
+      items.begin(), items.end(), [](const SortItem& a, const SortItem& b) { return a.record < b.record; });
+  if (!records_in_order) {
+    for (int b = 0; b < 4; ++b) pass([b](const SortItem& it) { return (it.record >> (8 * b)) & 0xff; });
+  }
+  for (int b = 0; b < 8; ++b) pass([b](const SortItem& it) { return static_cast<size_t>((it.prefix >> (8 * b)) & 0xff); });
+}
+
 void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -114,10 +139,14 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
     if (tail == 0) return 0;
     return std::memcmp(keys + a.index * k + 8, keys + b.index * k + 8, tail);
   };
-  std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-    const int c = key_compare(a, b);
-    return c != 0 ? c < 0 : a.record < b.record;
-  });
+  if (tail == 0) {
+    radix_sort(items);
+  } else {
+    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+      const int c = key_compare(a, b);
+      return c != 0 ? c < 0 : a.record < b.record;
+    });
+  }
   size_t count = total;
   if (count > 0) {
     // Equal (key, record) pairs are one entry; a unique index keeps the
