@@ -186,11 +186,13 @@ TEST_F(MenusTest, TransitionsBetweenTheMenus) {
     fresh_screen();
     const bool returned = menus(c.keys);
     EXPECT_EQ(returned, c.shown == Shown::none) << "keys " << c.keys;
-    if (!returned) EXPECT_EQ(menu_on_screen(), c.shown) << "keys " << c.keys << "\n" << screen_dump();
+    if (!returned) {
+      EXPECT_EQ(menu_on_screen(), c.shown) << "keys " << c.keys << "\n" << screen_dump();
+    }
   }
 }
 
-TEST_F(MenusTest, ItemsNotBuiltYetSayScAndReturnToTheirMenu) {
+TEST_F(MenusTest, ItemsNotBuiltYetSaySoAndReturnToTheirMenu) {
   struct Case {
     std::string keys;
     Shown back_in;
