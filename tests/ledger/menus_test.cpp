@@ -181,6 +181,9 @@ TEST_F(MenusTest, TransitionsBetweenTheMenus) {
       {"S\r\x03", Shown::none},
       {"R\r\x03", Shown::none},
       {std::string("S\rQ\r") + kEsc, Shown::none},
+      // The main menu shown again after an action ends the program on Esc too.
+      {std::string("3\r ") + kEsc, Shown::none},
+      {std::string("S\r3\r ") + kEsc, Shown::main},
   };
   for (const Case& c : cases) {
     fresh_screen();
