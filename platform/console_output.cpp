@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/terminal.h"
 #include "platform/video.h"
 
 namespace {
@@ -55,7 +56,8 @@ void console_output_write(const char* bytes, int count) {
         if (tty.column > 0) --tty.column;
         break;
       case '\a':
-        break;  // the bell: nothing to show
+        terminal_bell();  // nothing to show; the terminal beeps if there is one
+        break;
       case '\t':
         do tty.put(' ');
         while (tty.column % kTabStop != 0);

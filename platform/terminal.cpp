@@ -252,6 +252,10 @@ void terminal_close() {
   g_open = false;
 }
 
+void terminal_bell() {
+  if (g_open && g_entered) write_raw("\a", 1);
+}
+
 void terminal_draw() {
   if (!g_open || !g_entered) return;
   Terminal& t = terminal();

@@ -13,5 +13,7 @@ bool terminal_is_open();
 // Restores the terminal's modes and main screen. Idempotent and safe to call
 // from a signal handler's path.
 void terminal_close();
+// Rings the terminal's bell (a BEL written to the console).
+void terminal_bell();
 // Brings the terminal up to date with video memory, redrawing only changed cells.
 void terminal_draw();
