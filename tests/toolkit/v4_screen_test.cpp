@@ -162,6 +162,24 @@ TEST_F(ScreenTest, PullDownHotKeysChooseAtOnce) {
   EXPECT_TRUE(screen_has("Undelete Record"));
 }
 
+TEST_F(ScreenTest, CommandUnderAnOpenPullDownShowsItAgain) {
+  make_people(kThree);
+  EXPECT_FALSE(run({key::right, key::enter, key::pgdn}));
+  EXPECT_TRUE(screen_has("Modify Record"));
+  EXPECT_EQ(d4record_number(), 2);  // the record left current
+  // Esc closes the pull-down and puts back what was under it: the new page.
+  EXPECT_FALSE(run({key::right, key::enter, key::pgdn, key::esc}));
+  EXPECT_FALSE(screen_has("Modify Record"));
+  EXPECT_EQ(form_name(), "BOB");
+}
+
+TEST_F(ScreenTest, ModifyChosenInThePullDown) {
+  make_people(kThree);
+  EXPECT_TRUE(run({key::right, key::enter, key::enter, 'Q', key::enter, key::enter, key::enter,
+                   key::alt('X')}));
+  EXPECT_EQ(name_of(1), "QAROL     ");
+}
+
 // ---- moving ----------------------------------------------------------------
 
 TEST_F(ScreenTest, MovesInEditMode) {
