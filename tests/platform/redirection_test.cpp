@@ -39,6 +39,8 @@ ChildRun run_child(const std::string& input, Body body) {
   const std::string err_path = dir.file("stderr");
   int out_pipe[2];
   if (pipe(out_pipe) != 0) return {};
+  // The child ends through exit(): nothing of ours may be left in its buffers.
+  std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     setsid();  // no controlling terminal: the screen stays in memory
