@@ -90,6 +90,7 @@ int write_packed(TableSlot& t, const DbfFile& source, const KeepTest& keep) {
   if (!dbf_replace_file(temp, t.path)) return give_up(E4::remove, t.file_name);
 
   t.file = std::move(out);
+  t.head_map.map(t.file.fd());
   if (lock.held()) t.lock = std::move(lock);
   t.header.record_count = kept_count;
   t.header.year = now.year;

@@ -51,6 +51,7 @@ int open_table(const char* name, bool lock) {
   if (!t.file.read_at(0, head)) return fail(E4::read, shown);
   if (auto bad = dbf_parse_header(head, uint64_t(size), &t.header); !bad.empty())
     return fail(E4::data_corrupt, shown + ": " + bad);
+  if (t.file.writable()) t.head_map.map(t.file.fd());
   t.record.assign(t.header.record_length, ' ');
   t.stored = t.record;
   t.in_use = true;

@@ -2,13 +2,14 @@
 // the current record, or appended as a new one.
 //
 // Durability: an append writes the record together with the end-of-file mark
-// in one pwrite, then the record count in the header; both land in the page
-// cache before d4add_record returns, so a record it returned survives the end
-// of the program, however abrupt. The file is synced when the table closes,
-// not per record: a sync per append would cost a disk round trip each and
-// make bulk entry far too slow. A crash of the machine itself between the two
-// writes leaves the file one record longer than its count; the open refuses
-// such a file as damaged rather than guess which of the two is right.
+// in one pwrite, then the record count in the header (through a shared
+// mapping of the header page, which costs no system call). Both land in the
+// page cache before d4add_record returns, so a record it returned survives
+// the end of the program, however abrupt. The file is synced when the table
+// closes, not per record: a sync per append would cost a disk round trip each
+// and make bulk entry far too slow. A crash of the machine itself between the
+// two writes can leave the file one record longer than its count; the open
+// refuses such a file as damaged rather than guess which of the two is right.
 #include <algorithm>
 
 #include "engine/table_registry.h"
@@ -21,12 +22,16 @@ std::string record_detail(const TableSlot& t, long n) {
   return t.file_name + " record " + std::to_string(n);
 }
 
+bool put_header(TableSlot& t, size_t offset, std::span<const uint8_t> bytes) {
+  return t.head_map.mapped() ? t.head_map.put(offset, bytes) : t.file.write_at(offset, bytes);
+}
+
 // Writes the header bytes that an update changes: the count and, the first
 // time in a session, the date of last update.
 int write_header_bytes(TableSlot& t) {
   const auto count = dbf_count_bytes(t.header.record_count);
   if (t.date_stamped) {
-    if (!t.file.write_at(kDbfCountOffset, count)) return fail(E4::write, t.file_name);
+    if (!put_header(t, kDbfCountOffset, count)) return fail(E4::write, t.file_name);
     return r4success;
   }
   const ClockReading now = clock_now();
@@ -35,7 +40,7 @@ int write_header_bytes(TableSlot& t) {
   t.header.day = now.day;
   const auto date = dbf_date_bytes(now.year, now.month, now.day);
   std::array<uint8_t, 7> bytes{date[0], date[1], date[2], count[0], count[1], count[2], count[3]};
-  if (!t.file.write_at(kDbfDateOffset, bytes)) return fail(E4::write, t.file_name);
+  if (!put_header(t, kDbfDateOffset, bytes)) return fail(E4::write, t.file_name);
   t.date_stamped = true;
   return r4success;
 }

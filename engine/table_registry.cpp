@@ -180,7 +180,7 @@ int d4close_table() {
   int result = flush_pending(*t);
   if (close_indexes(handle) < 0) result = r4error;
   t = table_at(handle);
-  if (t->date_stamped && !t->file.sync()) result = fail(E4::write, t->file_name);
+  if (t->date_stamped && (!t->head_map.sync() || !t->file.sync())) result = fail(E4::write, t->file_name);
   s.tables[size_t(handle)] = TableSlot{};
   s.selected = -1;
   return result;

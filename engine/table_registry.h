@@ -16,6 +16,7 @@
 #include "engine/d4.h"
 #include "engine/dbf_file.h"
 #include "engine/dbf_header.h"
+#include "engine/dbf_header_map.h"
 #include "engine/e4error.h"
 #include "engine/expr.h"
 #include "engine/file_lock.h"
@@ -41,6 +42,7 @@ struct TableSlot {
   std::string file_name;  // "PLAXON3.DBF", for messages
   std::string path;
   DbfFile file;
+  DbfHeaderMap head_map;  // the count and date, rewritten after every append
   FileLock lock;
   DbfHeader header;
   std::vector<uint8_t> record;  // the record buffer
