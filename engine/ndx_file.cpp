@@ -109,20 +109,20 @@ NdxStatus NdxFile::Impl::commit() {
   for (const auto& [block, node] : pending) {
     ndx_encode_node(*node, header, bytes);
     if (!file.write(block, bytes, &why)) {
-      abandon(false);
+      abandon(true);  // part of the change may be on disk
       return failure(why);
     }
   }
   if (header.block_count > file_blocks) {
     if (!file.resize(header.block_count, &why)) {
-      abandon(false);
+      abandon(true);  // part of the change may be on disk
       return failure(why);
     }
     file_blocks = header.block_count;
   }
   if (header.root != header_before.root || header.block_count != header_before.block_count) {
     if (!file.write(0, ndx_encode_header(header), &why)) {
-      abandon(false);
+      abandon(true);  // part of the change may be on disk
       return failure(why);
     }
   }
