@@ -1,6 +1,7 @@
 #include "data/status_lines.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -32,9 +33,13 @@ void show_date_time() {
 }
 
 long free_memory_bytes() {
-  // The bytes the allocator holds free for the program's next requests.
+  // What the allocator could still hand out: the bytes it holds free, and the
+  // memory the system has not yet given to anyone.
   const struct mallinfo2 info = mallinfo2();
-  const auto free_bytes = static_cast<long long>(info.fordblks);
+  long long free_bytes = static_cast<long long>(info.fordblks);
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page_size > 0) free_bytes += static_cast<long long>(pages) * page_size;
   return static_cast<long>(std::clamp<long long>(free_bytes, 0, kLargestShown));
 }
 

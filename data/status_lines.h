@@ -9,5 +9,6 @@ void show_date_time();
 // "Unused Memory left " at (0, 40) and the free bytes, right-aligned in 6
 // characters, at (0, 60).
 void show_free_memory();
-// The figure show_free_memory writes: informative only, 0 to 999999.
+// The figure show_free_memory writes: informative only, 0 to 999999 (a
+// machine with more than that free shows 999999).
 long free_memory_bytes();

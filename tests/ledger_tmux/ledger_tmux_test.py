@@ -15,7 +15,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 
-from tmux_harness import Tmux  # noqa: E402
+from tmux_harness import Tmux, expected_colours  # noqa: E402
 
 TITLE = " Tarvo Plaxon Accounts v3a "
 MAIN = "Use cursor keys and press enter   "
@@ -35,6 +35,12 @@ def expect(condition, message, t=None):
         raise AssertionError(message + shown)
 
 
+def colours_at(t, r, c):
+    """(fg, bg, blink) of a pane cell, tmux's defaults read as grey on black."""
+    ch, fg, bg, blink, bold = t.cells()[r][c]
+    return (7 if fg is None else fg, 0 if bg is None else bg, blink)
+
+
 def main():
     ledger, books, term = sys.argv[1], sys.argv[2], sys.argv[3]
     work = tempfile.mkdtemp(prefix="plaxon-ledger-tmux-")
@@ -45,6 +51,12 @@ def main():
             t.wait_for(MAIN)
             expect(TITLE in row(t, 0), "title on the main menu's border", t)
             expect(row(t, 4)[22:56] == "0      BROWSE ACCOUNTS            ", "item 0 in place", t)
+            for r, c, attr, what in ((0, 30, 15, "title"), (0, 20, 7, "border"),
+                                     (5, 30, 14, "item"), (4, 30, 112, "highlighted item"),
+                                     (23, 5, 30, "backdrop")):
+                got = colours_at(t, r, c)
+                expect(got == expected_colours(attr),
+                       "%s at (%d, %d): %r, not attribute %d" % (what, r, c, got, attr), t)
 
             # The postings menu, the reports menu from it, Esc back to the
             # postings menu, and its Quit back to the main menu.
