@@ -27,8 +27,10 @@ bool perl_walk(const std::string& path, std::string* out) {
   return rc == 0;
 }
 
-std::string expected_listing(const Entries& entries, bool numeric) {
+std::string expected_listing(const engine::NdxHeader& h, const Entries& entries, bool numeric) {
   std::ostringstream os;
+  os << h.root << ' ' << h.block_count << ' ' << h.key_length << ' ' << h.keys_per_block << ' ' << (h.numeric ? 1 : 0)
+     << ' ' << h.entry_size << ' ' << (h.unique ? 1 : 0) << ' ' << h.expression << '\n';
   for (const auto& [key, record] : entries) {
     if (numeric) {
       std::vector<char> buf(64);
@@ -49,6 +51,7 @@ struct ReaderCase {
   int entries;
   int distinct_keys;
   bool rebuild;  // else built by inserts, with a third removed again
+  bool unique = false;
 };
 
 class NdxReaderTest : public ::testing::TestWithParam<ReaderCase> {};
@@ -59,7 +62,7 @@ TEST_P(NdxReaderTest, PerlXBaseIndexWalksEveryEntryInOrder) {
   ndx_test::ScratchDir dir;
   const std::string path = dir.file("WALK.NDX");
   std::unique_ptr<NdxFile> ndx;
-  ASSERT_TRUE(NdxFile::create(path, c.numeric ? "ACC_NO" : "UPPER(ALLNAMES)", c.numeric, c.key_length, false, &ndx).ok);
+  ASSERT_TRUE(NdxFile::create(path, c.numeric ? "ACC_NO" : "UPPER(ALLNAMES)", c.numeric, c.key_length, c.unique, &ndx).ok);
 
   std::mt19937 rng(777);
   Entries all;
@@ -84,11 +87,12 @@ TEST_P(NdxReaderTest, PerlXBaseIndexWalksEveryEntryInOrder) {
   Entries want;
   auto st = ndx->check(&want);
   ASSERT_TRUE(st.ok) << st.message;
+  const engine::NdxHeader header = ndx->header();
   ndx.reset();
 
   std::string got;
   ASSERT_TRUE(perl_walk(path, &got)) << got;
-  EXPECT_EQ(got, expected_listing(want, c.numeric));
+  EXPECT_EQ(got, expected_listing(header, want, c.numeric));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{"character_inserted_deep", false, 100, 1500, 500, false},
                       ReaderCase{"character_rebuilt_deep", false, 100, 2000, 2000, true},
                       ReaderCase{"character_short_rebuilt", false, 6, 4000, 4000, true},
+                      ReaderCase{"unique_inserted", true, 8, 2000, 500, false, true},
                       ReaderCase{"empty", true, 8, 0, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
