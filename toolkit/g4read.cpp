@@ -37,7 +37,10 @@ int to_upper(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : ke
 class FieldEdit {
  public:
   FieldEdit(int field)
-      : field_(field), picture_(field_edit_picture(field)), text_(field_edit_text(field, picture_)) {}
+      : field_(field),
+        picture_(field_edit_picture(field)),
+        text_(field_edit_text(field, picture_)),
+        initial_(text_) {}
 
   // Edits until a key leaves the field; stores the text and returns the key.
   int run();
@@ -74,9 +77,12 @@ class FieldEdit {
   bool decimal_point_rule(int key);
   void show();
 
+  bool keeps_value() const;
+
   int field_;
   Picture picture_;
   std::string text_;
+  std::string initial_;
   int pos_ = 0;
   int offset_ = 0;
 };
@@ -190,8 +196,17 @@ int FieldEdit::run() {
     }
     if (leaves) break;
   }
-  field_store(field_, text_, picture_);
+  if (!keeps_value()) field_store(field_, text_, picture_);
   return key;
+}
+
+// A number too wide for its field shows as stars; passed over untouched it
+// keeps its value rather than becoming the 0 that the stars would read as.
+bool FieldEdit::keeps_value() const {
+  const FieldKind kind = field_at(field_).kind;
+  if (kind != FieldKind::real && kind != FieldKind::integer && kind != FieldKind::long_int) return false;
+  return text_ == initial_ && text_.find('*') != std::string::npos &&
+         text_.find_first_not_of("* .") == std::string::npos;
 }
 
 int last_field_of(int window) {

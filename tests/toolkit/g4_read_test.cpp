@@ -366,6 +366,26 @@ TEST_F(FormTest, NullVariablesAreRefused) {
   EXPECT_EQ(g4run_form(), 0);
 }
 
+TEST_F(FormTest, NumberTooWideForItsFieldSurvivesBeingPassedOver) {
+  double big = 123456789.0;
+  long wide = 1234;
+  g4double_field(1, 5, &big);
+  g4long_field(2, 5, &wide);
+  g4sizes(0, 3);
+  EXPECT_EQ(read({key::enter}), -1);
+  EXPECT_EQ(at(1, 5, 8), "********");
+  EXPECT_EQ(read({key::enter, key::enter}), key::enter);
+  EXPECT_EQ(big, 123456789.0);
+  EXPECT_EQ(wide, 1234);
+}
+
+TEST_F(FormTest, TypingOverStarsStoresTheTypedNumber) {
+  double big = 123456789.0;
+  g4double_field(1, 5, &big);
+  EXPECT_EQ(read({'5', key::enter}), key::enter);
+  EXPECT_EQ(big, 5.0);
+}
+
 // ---- showing values ----------------------------------------------------------
 
 TEST_F(FormTest, ShowAllFormatsEveryKind) {
