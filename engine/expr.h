@@ -5,6 +5,17 @@
 // text, addition of numbers, date + number), - , STR(n[,len[,dec]]), DTOS(d),
 // UPPER(c), SUBSTR(c,start[,len]), VAL(c), DATE(), TIME(), CTOD(c), LEFT, RIGHT,
 // TRIM/RTRIM. Names are case-insensitive.
+// Also: * and / on numbers, unary minus, LTRIM(c), .T./.F., quotes "", '' or
+// [], and function names cut to their first four letters or more (SUBS(...)).
+// "-" on text joins with the left part's trailing blanks moved to the end;
+// date - date gives days. STR rounds half away from zero and shows asterisks
+// when the number does not fit. CTOD reads DD/MM/YY or DD/MM/CCYY (two-digit
+// years are 19YY) and gives a blank date for anything else. DATE() and TIME()
+// read the clock of engine/expr_clock.h.
+// Record bytes are untrusted: fields beyond the record read as blanks;
+// numeric text reads as far as it is a number (blank reads 0). A character
+// result is the natural text (TRIM may shorten it); an index key is that text
+// blank-padded or cut to result_width().
 #pragma once
 
 #include <cstdint>
