@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <dirent.h>
+#include <new>
 #include <sys/stat.h>
 
 #include "engine/expr_clock.h"
@@ -29,6 +30,12 @@ constexpr int kMaxIndexes = 4096;
 ExprClockReading platform_time() {
   const ClockReading c = clock_now();
   return {c.year, c.month, c.day, c.hour, c.minute, c.second};
+}
+
+// Memory that cannot be had is the engine's fatal error 900.
+void out_of_memory() {
+  std::set_new_handler(nullptr);  // the report itself must not come back here
+  e4report(E4::memory, "");
 }
 
 bool file_exists(const std::string& path) {
@@ -144,6 +151,7 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks, long exp
   s.started = true;
   e4set_fatal_cleanup([] { d4close_every(); });
   expr_set_clock(platform_time);
+  std::set_new_handler(out_of_memory);
   return r4success;
 }
 

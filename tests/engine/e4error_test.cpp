@@ -62,6 +62,20 @@ TEST(ErrorHookDeath, FatalErrorsRunTheCleanupThenExitWithStatusOne) {
   }
 }
 
+TEST(ErrorHookDeath, MemoryThatCannotBeHadIsFatalError900) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reports huge allocations itself";
+#endif
+  EXPECT_EXIT(
+      {
+        d4engine_start();
+        e4set_error_hook(nullptr);
+        std::vector<char> huge(size_t(1) << 62);
+        std::printf("%d", huge[12345]);
+      },
+      ::testing::ExitedWithCode(1), "Error Number: 900  Out of Memory");
+}
+
 class CapacityTest : public TableTest {};
 
 TEST_F(CapacityTest, OpeningMoreTablesThanStartedForIsFatal) {
