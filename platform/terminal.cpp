@@ -112,7 +112,14 @@ void on_stop(int) {
 
 void on_continue(int) {
   const int saved_errno = errno;
-  enter_terminal();
+  if (g_entered && g_tty >= 0) {
+    // Stopped by something other than TSTP (SIGSTOP, a debugger): the shell
+    // may have put its own modes back meanwhile.
+    ::tcsetattr(g_tty, TCSADRAIN, &g_raw_modes);
+    g_repaint = 1;
+  } else {
+    enter_terminal();
+  }
   wake_reader();
   errno = saved_errno;
 }
