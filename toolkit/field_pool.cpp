@@ -15,9 +15,23 @@ std::vector<FieldRecord>& pool() {
   return fields;
 }
 
+bool last_take_failed = false;
+
+int take(int window);
+
 }  // namespace
 
 int field_take(int window) {
+  const int handle = take(window);
+  last_take_failed = handle < 0;
+  return handle;
+}
+
+bool field_last_take_failed() { return last_take_failed; }
+
+namespace {
+
+int take(int window) {
   if (!window_is_live(window)) return -1;
   auto& fields = pool();
   int handle = -1;
@@ -52,6 +66,8 @@ int field_take(int window) {
   return handle;
 }
 
+}  // namespace
+
 bool field_is_live(int field) {
   const auto& fields = pool();
   return field >= 0 && field < static_cast<int>(fields.size()) &&
@@ -73,6 +89,7 @@ void field_release_window(int window) {
 }
 
 void field_pool_reset() {
+  last_take_failed = false;
   pool().clear();
   pool().shrink_to_fit();
 }

@@ -32,7 +32,7 @@ int add_field(int row, int column, FieldKind kind, FieldData data) {
 // The last added field of the current window, or -1.
 int last_field() {
   const int window = window_resolve(-1);
-  if (window < 0) return -1;
+  if (window < 0 || field_last_take_failed()) return -1;
   const int field = window_at(window).last_field;
   return field_is_live(field) ? field : -1;
 }

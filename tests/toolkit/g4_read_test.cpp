@@ -7,6 +7,7 @@
 
 #include "platform/keyboard.h"
 #include "tests/toolkit/g4_fixture.h"
+#include "toolkit/field_pool.h"
 
 namespace {
 
@@ -357,6 +358,14 @@ TEST_F(FormTest, DisposingTheWindowFreesItsFields) {
   w4take_down(window_);
   w4dispose(window_);
   EXPECT_EQ(g4field_row(field), -1);
+}
+
+TEST_F(FormTest, PoolStartsWith20FieldsAndGrowsBy10) {
+  std::vector<std::string> texts(25, "x");
+  for (int i = 0; i < 20; ++i) g4text_field(i % 10, 0, &texts[static_cast<size_t>(i)]);
+  EXPECT_EQ(toolkit::field_pool_capacity(), 20);
+  for (int i = 20; i < 25; ++i) g4text_field(i % 10, 0, &texts[static_cast<size_t>(i)]);
+  EXPECT_EQ(toolkit::field_pool_capacity(), 30);
 }
 
 TEST_F(FormTest, NullVariablesAreRefused) {
