@@ -171,7 +171,9 @@ int d4squeeze_copy() {
   engine_state().selected = previous;
   copy.close();
   if (rc < 0) {
-    // The buffer held the records the filters saw: give it its own back.
+    // The table was not touched; the copy is not needed. The buffer held the
+    // records the filters saw: give it its own back.
+    dbf_remove_file(backup);
     TableSlot* slot = table_at(table);
     slot->record = slot->stored;
     return r4error;

@@ -71,6 +71,24 @@ TEST_F(PackTest, SqueezeCopyKeepsWhatTheFiltersKeepAndRemovesTheBackup) {
   EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(PackTest, FailedPackLeavesTableBufferAndFolderAsTheyWere) {
+  make_marked();
+  d4goto_record(3);
+  const auto before = file_bytes("LEDGER.DBF");
+  std::filesystem::create_directory("LEDGER.DBF.PACK");  // the new file cannot be made
+  d4add_filter(small_accounts);
+  for (auto pack : {d4squeeze, d4squeeze_copy}) {
+    EXPECT_EQ(pack(), r4error);
+    EXPECT_EQ(errors(), std::vector<int>{int(E4::create)});
+    EXPECT_STREQ(f4as_text(ref_f), "D     ");
+    d4step(1);  // the buffer is not written over record 3
+    EXPECT_EQ(file_bytes("LEDGER.DBF"), before);
+    EXPECT_FALSE(std::filesystem::exists("LEDGER.BAK"));
+    d4goto_record(3);
+  }
+  EXPECT_EQ(record_order(), "F,B,D,A,E,C");
+}
+
 // Packs in a child process that is killed at its Nth write, sync, rename or
 // removal, for every N until the pack runs through. Each time the table must
 // open soundly as it was or as packed.
