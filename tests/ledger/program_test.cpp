@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "tests/ledger/ledger_fixture.h"
@@ -10,6 +12,18 @@
 
 namespace ledger_test {
 namespace {
+
+// Every file of a directory and its bytes, but the keys given to ledger.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename() == "keys.in") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>()};
+  }
+  return out;
+}
 
 class ProgramTest : public LedgerTest {
  protected:
@@ -76,10 +90,9 @@ TEST_F(ProgramTest, MissingOrUnusableBooksEndWithStatusOne) {
     const fs::path file = books_.dir() / c.remove;
     const fs::path aside = books_.dir() / "aside";
     fs::rename(file, aside);
-    const auto before = fs::last_write_time(books_.dir() / "PLAXON3.DBF");
-    const ProgramRun r = ledger(" \x1b");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(fs::last_write_time(books_.dir() / "PLAXON3.DBF"), before);
+    const auto before = files_in(books_.dir());
+    EXPECT_EQ(ledger(" \x1b").status, 1);
+    EXPECT_TRUE(files_in(books_.dir()) == before) << "the books were written to";
     fs::rename(aside, file);
   }
 }
