@@ -78,8 +78,12 @@ class ScreenRun {
   ScreenRun() { v4_screen().running = true; }
   ~ScreenRun() {
     V4Screen& s = v4_screen();
-    // The table is left on the record the user left current.
-    if (s.current > 0) d4goto_record(s.current);
+    // The table is left on the record the user left current. (An engine
+    // error here shows its window, which reads a key: nothing may escape.)
+    try {
+      if (s.current > 0) d4goto_record(s.current);
+    } catch (...) {
+    }
     if (w4is_window(s.data_window)) w4dispose(s.data_window);
     if (w4is_window(s.bar)) {
       if (finished_) w4take_down(s.bar);
