@@ -1,6 +1,8 @@
 // The real ledger binary as a child process: keys from a file of DOS bytes on
 // its standard input, standard output to a pipe, and its exit status.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,18 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
                                              std::istreambuf_iterator<char>()};
   }
   return out;
+}
+
+// True once another process holds a lock on any part of `file`.
+bool locked_by_another(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDWR);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool locked = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  close(fd);
+  return locked;
 }
 
 class ProgramTest : public LedgerTest {
@@ -108,9 +122,9 @@ TEST_F(ProgramTest, SecondLedgerOnBooksInUseGetsTheLockErrorAndEnds) {
                       "r");
   ASSERT_NE(first, nullptr);
   std::ofstream keys(fifo, std::ios::binary);  // opens once the first ledger reads
-  // Give the first ledger time to open its books before the second starts.
-  for (int i = 0; i < 200 && !fs::exists(books_.dir() / "first.out"); ++i) usleep(10000);
-  usleep(300000);
+  // The names table is the last the first ledger opens and locks.
+  for (int i = 0; i < 1000 && !locked_by_another(books_.dir() / "NAMES2.DBF"); ++i) usleep(10000);
+  ASSERT_TRUE(locked_by_another(books_.dir() / "NAMES2.DBF"));
 
   const ProgramRun second = ledger(" \x1b");
   EXPECT_EQ(second.status, 1);
