@@ -50,18 +50,16 @@ bool index_cursor_ok(IndexSlot& ix) {
   return false;
 }
 
-bool sync_cursor(TableSlot& t, int handle) {
-  if (t.synced_index == handle) return true;
+uint32_t sync_cursor(TableSlot& t, int handle) {
+  const uint32_t current = uint32_t(t.recno);
+  if (t.synced_index == handle) return current;
   IndexSlot* ix = index_at(handle);
-  if (!ix || t.at_end) return false;
+  if (!ix || t.at_end) return 0;
   const std::vector<uint8_t> key = index_key(*ix, t.stored);
   t.synced_index = handle;
-  if (ix->file->seek_entry(key, uint32_t(t.recno))) return true;
-  // The record is missing from the index (it is out of date): stand at the
-  // place its key would have.
+  if (ix->file->seek_entry(key, current)) return current;
   bool exact = false;
-  ix->file->seek(key, &exact);
-  return false;
+  return ix->file->seek(key, &exact);
 }
 
 int update_keys(TableSlot& t, long recno, std::span<const uint8_t> before,

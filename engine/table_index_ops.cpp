@@ -108,7 +108,7 @@ int i4rebuild(int index) {
   TableSlot* t = selected_table();
   if (!t) return r4error;
   const int table = engine_state().selected;
-  if (flush_pending(*t) < 0) return r4error;
+  flush_pending(*t);  // a failure is reported; the rebuild reads the file as it is
   if (index != -1) {
     IndexSlot* ix = checked_index(index);
     if (!ix) return r4error;

@@ -1,6 +1,8 @@
 // Moving through the selected table, in record order or in the order of its
 // controlling index, and finding keys. A changed record is written before
-// any move.
+// any move. A failure to write it has been reported by then, and the move
+// goes on: a move that refused to happen would hold loops over the table in
+// place for ever.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -63,8 +65,28 @@ int step_in_index_order(TableSlot& t, int handle, long n) {
     }
     remaining = n + 1;
   } else {
-    sync_cursor(t, handle);
+    const uint32_t here = sync_cursor(t, handle);
     t.synced_index = -1;
+    if (here != uint32_t(t.recno)) {
+      // The current record is missing from the index: the cursor already
+      // stands on the record after it (or past the end).
+      if (!index_cursor_ok(ix)) return r4error;
+      if (n > 0) {
+        if (here == 0) {
+          go_past_end(t);
+          return r4eof;
+        }
+        r = here;
+        remaining = n - 1;
+      } else if (here == 0) {
+        r = file.last();
+        if (r == 0) {
+          go_past_end(t);
+          return r4bof;
+        }
+        remaining = n + 1;
+      }
+    }
   }
   for (; remaining > 0; --remaining) {
     r = file.next();
@@ -117,7 +139,7 @@ double text_number(std::string_view s) {
 int find_index(TableSlot** t) {
   *t = selected_table();
   if (!*t) return r4error;
-  if (flush_pending(**t) < 0) return r4error;
+  flush_pending(**t);
   const int handle = ordering_index(**t);
   if (handle < 0) return fail(E4::index_missing, (*t)->file_name);
   return handle;
@@ -130,7 +152,8 @@ using namespace engine;
 
 int d4first_record() {
   TableSlot* t = selected_table();
-  if (!t || flush_pending(*t) < 0) return r4error;
+  if (!t) return r4error;
+  flush_pending(*t);
   if (t->count() == 0) {
     go_past_end(*t);
     return r4eof;
@@ -148,7 +171,8 @@ int d4first_record() {
 
 int d4last_record() {
   TableSlot* t = selected_table();
-  if (!t || flush_pending(*t) < 0) return r4error;
+  if (!t) return r4error;
+  flush_pending(*t);
   if (t->count() == 0) {
     go_past_end(*t);
     return r4eof;
@@ -166,7 +190,8 @@ int d4last_record() {
 
 int d4step(long n) {
   TableSlot* t = selected_table();
-  if (!t || flush_pending(*t) < 0) return r4error;
+  if (!t) return r4error;
+  flush_pending(*t);
   if (n == 0) {
     if (t->at_end) return r4eof;
     const int synced = t->synced_index;
@@ -190,7 +215,8 @@ bool d4at_start() {
 
 int d4goto_record(long n) {
   TableSlot* t = selected_table();
-  if (!t || flush_pending(*t) < 0) return r4error;
+  if (!t) return r4error;
+  flush_pending(*t);
   return read_record(*t, n);
 }
 

@@ -123,9 +123,11 @@ int close_indexes(int table);
 int open_index(int table, const std::string& path, bool lock);
 // The index that moves and finds use: the controlling one, else the first.
 int ordering_index(const TableSlot& t);
-// Makes the cursor of index `ix` stand at the current record; false when the
-// current record cannot be found in it (the index is out of date).
-bool sync_cursor(TableSlot& t, int ix);
+// Makes the cursor of index `ix` stand at the current record and returns its
+// record number. When the record is missing from the index (it is out of
+// date) the cursor stands where its key would be, and the record there is
+// returned instead (0 past the last key).
+uint32_t sync_cursor(TableSlot& t, int ix);
 // Checks a record number that an index returned; reports a bad one.
 bool index_record_ok(const TableSlot& t, const IndexSlot& ix, uint32_t recno);
 // Reports a cursor error of the index, if any; true when there was none.

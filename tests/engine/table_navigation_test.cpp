@@ -278,6 +278,18 @@ TEST_F(NavigationTest, RebuildRepairsAnIndexThatMissedAppends) {
   append({"B0", 1, "", 0});  // ACCNO is not open: it misses this one
   acc_ = i4attach("ACCNO");
   EXPECT_EQ(walk(), "B2,C3,A1,D4");
+  // Stepping from the missing record goes on from where its key would be.
+  d4goto_record(5);
+  EXPECT_EQ(d4step(1), r4success);
+  EXPECT_EQ(ref_here(), "B2");
+  d4goto_record(5);
+  f4put_int(acc_f, 250);  // written before the step: ACCNO cannot take the change
+  EXPECT_EQ(d4step(-1), r4success);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::index_corrupt)});
+  EXPECT_EQ(i4rebuild(-1), r4success);
+  EXPECT_EQ(walk(), "B2,C3,A1,B0,D4");
+  d4goto_record(5);
+  f4put_int(acc_f, 1);
   EXPECT_EQ(i4rebuild(-1), r4success);
   EXPECT_EQ(walk(), "B0,B2,C3,A1,D4");
   i4make_current(ref_);
