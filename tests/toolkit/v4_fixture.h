@@ -163,6 +163,13 @@ class ScreenTest : public ::testing::Test {
   static std::string list_name(int row) {
     return trimmed(screen_text(kListFirstRow + row, kListNameColumn, 10));
   }
+  // Where an ASCII text stands on the screen: row * 100 + column, or -1.
+  static int place_of(const std::string& text) {
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c + static_cast<int>(text.size()) <= 80; ++c)
+        if (screen_text(r, c, static_cast<int>(text.size())) == text) return r * 100 + c;
+    return -1;
+  }
   static bool screen_has(const std::string& text) {
     return screen_dump().find(text) != std::string::npos;
   }

@@ -312,6 +312,15 @@ TEST_F(ScreenTest, ChoosingAnIndexRedisplaysInItsOrder) {
   EXPECT_EQ(list_name(0), "ALICE");
   EXPECT_EQ(list_name(1), "BOB");
   EXPECT_EQ(list_name(2), "CAROL");
+
+  // R chooses "Record Number Ordering" at once; it is the start item next time.
+  EXPECT_FALSE(run({'Z', 'T', 'S', 'r', 'S'}));
+  EXPECT_EQ(i4current(), -1);
+  EXPECT_EQ(list_name(1), "BOB");  // ALICE first, then record order
+  const int at = place_of("Record Number Ordering");
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(screen_attr(at / 100, at % 100), 112);  // highlighted: the start item
+  EXPECT_EQ(screen_attr(at / 100 + 1, at % 100), 14);
 }
 
 TEST_F(ScreenTest, FindBoxAndFinding) {
