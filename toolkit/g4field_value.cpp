@@ -63,7 +63,7 @@ double number_at_start(const std::string& text) {
 }
 
 long long_at_start(const std::string& text) {
-  // Read as a double-free integer: "12a" gives 12, "abc" 0.
+  // The digits at the start: "12a" gives 12, "abc" 0.
   return std::strtol(text.c_str(), nullptr, 10);
 }
 
