@@ -44,17 +44,7 @@ NdxNodeRef NdxFile::Impl::load(uint32_t block, NdxStatus* status) {
 }
 
 int NdxFile::Impl::compare_keys(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
-  if (header.numeric) {
-    const double x = ndx_key_number(a);
-    const double y = ndx_key_number(b);
-    // A NaN from a damaged file sorts above every number, so the order stays total.
-    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
-  const size_t n = std::min(a.size(), b.size());
-  const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-  if (c != 0) return c < 0 ? -1 : 1;
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  return ndx_compare_keys(header.numeric, a, b);
 }
 
 int NdxFile::Impl::compare_entries(std::span<const uint8_t> ka, uint32_t ra, std::span<const uint8_t> kb,

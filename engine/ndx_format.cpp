@@ -1,6 +1,7 @@
 #include "engine/ndx_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -30,6 +31,19 @@ bool fail(std::string* why, std::string text) {
 }
 
 }  // namespace
+
+int ndx_compare_keys(bool numeric, std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  if (numeric) {
+    const double x = ndx_key_number(a);
+    const double y = ndx_key_number(b);
+    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) - std::isnan(y);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  const size_t n = std::min(a.size(), b.size());
+  const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 
 bool ndx_decode_header(std::span<const uint8_t> block, NdxHeader* out, std::string* why) {
   if (block.size() < kNdxBlockSize) return fail(why, "header block is short");
@@ -114,6 +128,12 @@ bool ndx_decode_node(std::span<const uint8_t> block, const NdxHeader& h, NdxNode
     }
   }
   if (!leaf) out->children.push_back(get32(block, 4 + n * e));
+  for (size_t i = 0; i < n; ++i) {
+    if (leaf && out->records[i] == 0) return fail(why, "record number 0 in entry " + std::to_string(i));
+    if (i == 0) continue;
+    const int c = ndx_compare_keys(h.numeric, out->key(i - 1, k), out->key(i, k));
+    if (c > 0) return fail(why, "keys out of order at entry " + std::to_string(i));
+  }
   for (const uint32_t c : out->children) {
     if (c < 1 || c >= h.block_count) {
       return fail(why, "child block " + std::to_string(c) + " outside the " + std::to_string(h.block_count) +

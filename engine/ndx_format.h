@@ -72,11 +72,17 @@ struct NdxNode {
   }
 };
 
+// Orders two keys of an index: numbers as numbers (a NaN from a damaged
+// file above every number, so the order stays total), text byte by byte.
+int ndx_compare_keys(bool numeric, std::span<const uint8_t> a, std::span<const uint8_t> b);
+
 // Checks and decodes block 0. `why` gets a short reason on failure.
 bool ndx_decode_header(std::span<const uint8_t> block, NdxHeader* out, std::string* why);
 NdxBlock ndx_encode_header(const NdxHeader& header);
 
-// Decodes a node block; child numbers must lie in 1 .. block_count - 1.
+// Decodes a node block; child numbers must lie in 1 .. block_count - 1, keys
+// must not fall, and a leaf holds no record 0. (The order of records among
+// equal keys is left to the checker: a reader can still walk such a block.)
 bool ndx_decode_node(std::span<const uint8_t> block, const NdxHeader& header, NdxNode* out,
                      std::string* why);
 // Encodes into `out` (kNdxBlockSize bytes, cleared here).

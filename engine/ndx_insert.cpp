@@ -124,8 +124,10 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
 
   status = im.commit();
   if (!status.ok) return status;
+  // The change is made; a damaged block met on the way back to it is
+  // reported by the next take_error().
   seek_entry(key, record);
-  return take_error();
+  return NdxStatus::good();
 }
 
 }  // namespace engine

@@ -146,8 +146,10 @@ NdxStatus NdxFile::remove(std::span<const uint8_t> key_in, uint32_t record) {
 
   status = im.commit();
   if (!status.ok) return status;
+  // The change is made; a damaged block met on the way to the next entry is
+  // reported by the next take_error().
   im.position_at(key, &record, &status);
-  return take_error();
+  return NdxStatus::good();
 }
 
 }  // namespace engine

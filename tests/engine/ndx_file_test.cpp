@@ -125,12 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Damage below the root shows when it is reached: the walk, the checker
 // and a change report it; the change writes nothing, and further changes
-// are refused until the index is rebuilt.
-TEST(NdxDamagedTree, DamageBelowTheRootIsReportedAndNeverWritten) {
+// are refused until the index is rebuilt. Block 1 is the first leaf.
+class NdxDamagedLeafTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(NdxDamagedLeafTest, IsReportedWhenReachedAndNeverWritten) {
   ndx_test::ScratchDir dir;
   const std::string path = make_sound_index(dir);
   auto bytes = ndx_test::read_bytes(path);
-  ndx_test::put32(bytes, 512 * 1, 77);  // block 1, the first leaf: 77 keys
+  GetParam().apply(bytes);
   ndx_test::write_bytes(path, bytes);
 
   std::unique_ptr<NdxFile> ndx;
@@ -158,6 +160,16 @@ TEST(NdxDamagedTree, DamageBelowTheRootIsReportedAndNeverWritten) {
   EXPECT_TRUE(ndx->check(nullptr).ok);
   EXPECT_TRUE(ndx->insert(ndx_test::text_key(high), 2).ok);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaf, NdxDamagedLeafTest,
+    ::testing::Values(
+        Damage{"count_too_large", [](auto& b) { ndx_test::put32(b, 512, 77); }},
+        // An insert once went into such a leaf, wrote it, and then reported failure.
+        Damage{"record_zero", [](auto& b) { ndx_test::put32(b, 512 + 4 + 4, 0); }},
+        Damage{"keys_out_of_order", [](auto& b) { b[512 + 4 + 8] = 'Z'; }},
+        Damage{"child_in_a_leaf", [](auto& b) { ndx_test::put32(b, 512 + 4 + 108, 2); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NdxDamagedTree, AChildPointingBackUpIsCaughtNotFollowedForever) {
   ndx_test::ScratchDir dir;
