@@ -18,11 +18,17 @@ namespace {
 // at it.
 int take_index_record(TableSlot& t, int handle, uint32_t recno) {
   IndexSlot& ix = engine_state().indexes[size_t(handle)];
-  if (!index_cursor_ok(ix)) return r4error;
-  if (!index_record_ok(t, ix, recno)) return r4error;
-  if (read_record(t, long(recno)) < 0) return r4error;
+  if (!index_cursor_ok(ix) || !index_record_ok(t, ix, recno) || read_record(t, long(recno)) < 0)
+    return r4error;
   t.synced_index = handle;
   return r4success;
+}
+
+// A move that fails on a damaged index leaves the table past its end, so
+// that a loop walking the table ends instead of meeting the damage again.
+int settle(TableSlot& t, int rc) {
+  if (rc == r4error) go_past_end(t);
+  return rc;
 }
 
 int step_in_record_order(TableSlot& t, long n) {
@@ -162,11 +168,11 @@ int d4first_record() {
   const int h = t->controlling;
   const uint32_t r = engine_state().indexes[size_t(h)].file->first();
   if (r == 0) {
-    if (!index_cursor_ok(engine_state().indexes[size_t(h)])) return r4error;
+    if (!index_cursor_ok(engine_state().indexes[size_t(h)])) return settle(*t, r4error);
     go_past_end(*t);
     return r4eof;
   }
-  return take_index_record(*t, h, r);
+  return settle(*t, take_index_record(*t, h, r));
 }
 
 int d4last_record() {
@@ -181,11 +187,11 @@ int d4last_record() {
   const int h = t->controlling;
   const uint32_t r = engine_state().indexes[size_t(h)].file->last();
   if (r == 0) {
-    if (!index_cursor_ok(engine_state().indexes[size_t(h)])) return r4error;
+    if (!index_cursor_ok(engine_state().indexes[size_t(h)])) return settle(*t, r4error);
     go_past_end(*t);
     return r4eof;
   }
-  return take_index_record(*t, h, r);
+  return settle(*t, take_index_record(*t, h, r));
 }
 
 int d4step(long n) {
@@ -200,7 +206,7 @@ int d4step(long n) {
     return rc;
   }
   if (t->controlling < 0) return step_in_record_order(*t, n);
-  return step_in_index_order(*t, t->controlling, n);
+  return settle(*t, step_in_index_order(*t, t->controlling, n));
 }
 
 bool d4at_end() {
@@ -225,7 +231,7 @@ int d4find_number(double key) {
   const int h = find_index(&t);
   if (h < 0) return h;
   const IndexSlot& ix = engine_state().indexes[size_t(h)];
-  if (ix.key_type != 'C') return find_key(*t, h, ndx_number_key(key));
+  if (ix.key_type != 'C') return settle(*t, find_key(*t, h, ndx_number_key(key)));
   // A character index searched with a number takes its digits.
   char digits[64];
   std::snprintf(digits, sizeof digits, "%.15g", key);
@@ -242,9 +248,9 @@ int d4find_text(const char* text) {
     case 'C': {
       std::vector<uint8_t> key(size_t(ix.key_length), uint8_t(' '));
       for (size_t i = 0; i < key.size() && i < s.size(); ++i) key[i] = uint8_t(s[i]);
-      return find_key(*t, h, key);
+      return settle(*t, find_key(*t, h, key));
     }
-    case 'D': return find_key(*t, h, ndx_number_key(double(date_to_days(s.substr(0, 8)))));
-    default: return find_key(*t, h, ndx_number_key(text_number(s)));
+    case 'D': return settle(*t, find_key(*t, h, ndx_number_key(double(date_to_days(s.substr(0, 8))))));
+    default: return settle(*t, find_key(*t, h, ndx_number_key(text_number(s))));
   }
 }

@@ -70,15 +70,26 @@ TEST_F(DamagedIndexTest, EachDamageIsReportedNamingTheFileWithoutWriting) {
 }
 
 TEST_F(DamagedIndexTest, RecordNumberOutOfRangeInALeafIsReportedWhenMet) {
-  std::vector<uint8_t> bad = sound_;
-  put32(512 + 4 + 4, 9999)(bad);  // block 1 is the root leaf; entry 0's record
-  write_bytes("ACCNO.NDX", bad);
-  ASSERT_GE(d4open_table("LEDGER"), 0);
-  ASSERT_GE(i4attach("ACCNO"), 0);
-  EXPECT_EQ(d4first_record(), r4error);
-  EXPECT_EQ(errors(), std::vector<int>{int(E4::index_corrupt)});
-  d4close_every();
-  EXPECT_EQ(file_bytes("ACCNO.NDX"), bad);
+  // Block 1 is the root leaf, keys 100, 100, 200, 300; entries are 16 bytes
+  // (8 + an 8-byte key), the record number 4 bytes into each.
+  for (int entry : {2, 3}) {
+    SCOPED_TRACE(entry);
+    std::vector<uint8_t> bad = sound_;
+    put32(512 + 4 + size_t(entry) * 16 + 4, 9999)(bad);
+    write_bytes("ACCNO.NDX", bad);
+    ASSERT_GE(d4open_table("LEDGER"), 0);
+    ASSERT_GE(i4attach("ACCNO"), 0) << last_detail();
+    // A walk meets the damage once and ends there, past the end.
+    int shown = 0;
+    for (d4first_record(); !d4at_end(); d4step(1)) ASSERT_LT(++shown, 10);
+    EXPECT_EQ(shown, entry);
+    EXPECT_EQ(errors(), std::vector<int>{int(E4::index_corrupt)});
+    EXPECT_EQ(d4find_number(entry == 2 ? 200 : 300), r4error);
+    EXPECT_TRUE(d4at_end());
+    errors();
+    d4close_every();
+    EXPECT_EQ(file_bytes("ACCNO.NDX"), bad);
+  }
 }
 
 }  // namespace
