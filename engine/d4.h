@@ -63,6 +63,9 @@ const char* i4expression(int index);         // the key expression stored in the
 int i4rebuild(int index);
 
 // ---- moving and reading records -----------------------------------------
+// Every move first writes a changed record (a blanked buffer is never written
+// by a move). A move that meets a damaged index reports it and leaves the
+// table past its end, so that loops over the table end.
 int d4first_record();            // 0, or r4eof if empty
 int d4last_record();             // 0, or r4eof if empty
 int d4step(long n);              // 0; r4bof if a backward move stops at the first; r4eof past the last
