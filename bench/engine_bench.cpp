@@ -36,6 +36,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The process's peak resident memory so far.
+double peak_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -234,18 +241,22 @@ int main(int argc, char** argv) {
   if (d4engine_start() < 0) fail("the engine did not start");
 
   // Appends with the four ledger indexes kept by the append path.
+  // Peak memory after each step says which one needed it.
+  std::vector<std::pair<const char*, double>> peaks;
   const double append_seconds = append_postings(appended, appends, true);
+  peaks.emplace_back("appends with indexes", peak_mib());
   const Walk small_walk = walk_in_account_order(appended);
 
   // The large ledger: appended bare, then the four indexes rebuilt (reindex).
   const double bare_seconds = append_postings(large, ledger, false);
+  peaks.emplace_back("bare appends", peak_mib());
   const double reindex_seconds = reindex_ledger(large);
+  peaks.emplace_back("reindex", peak_mib());
   const Walk walk = walk_in_account_order(large);
+  peaks.emplace_back("walk", peak_mib());
   const Finds found = find_accounts(large, finds);
   d4close_every();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const double peak_mib = usage.ru_maxrss / 1024.0;
+  const double peak = peak_mib();
 
   // The peers, on the same postings and the same files.
   std::map<std::string, double> python, perl;
@@ -295,7 +306,7 @@ int main(int argc, char** argv) {
       fixed("%.3f s ", found.seconds) + rate(finds, found.seconds), "", "", "", true);
   row(("reindex 4 indexes, " + std::to_string(ledger)).c_str(), fixed("%.3f s", reindex_seconds),
       "", "", small ? "" : "< 2 s", reindex_seconds < 2);
-  row("peak memory (ru_maxrss)", fixed("%.1f MiB", peak_mib), "", "", "< 100 MiB", peak_mib < 100);
+  row("peak memory (ru_maxrss)", fixed("%.1f MiB", peak), "", "", "< 100 MiB", peak < 100);
 
   // The figures agree across programs: a wrong walk would be fast for nothing.
   std::printf("\nbalance by the engine's walks: %.2f (%ld postings), %.2f (%ld postings)\n",
@@ -303,6 +314,9 @@ int main(int argc, char** argv) {
   if (perl.count("walk_balance")) std::printf("balance by Perl's walk: %.2f\n", perl.at("walk_balance"));
   if (python.count("read_balance")) std::printf("balance by python3-dbf: %.2f\n", python.at("read_balance"));
   std::printf("finds with an exact account: %ld of %d\n", found.exact, finds);
+  std::printf("peak memory after:");
+  for (const auto& [step, mib] : peaks) std::printf(" %s %.1f MiB;", step, mib);
+  std::printf("\n");
   if (small_walk.records != appends || walk.records != ledger) fail("a walk missed postings");
   return 0;
 }
