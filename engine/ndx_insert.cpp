@@ -35,8 +35,10 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   if (im.header.unique) {
     // A unique index keeps the first record of each key and ignores the rest.
     bool exact = false;
+    const NdxStatus earlier = take_error();  // the caller's to read, kept
     seek(key, &exact);
-    NdxStatus seen = take_error();
+    const NdxStatus seen = take_error();
+    im.error = earlier;
     if (!seen.ok) {
       im.damaged = true;
       return seen;
@@ -69,8 +71,8 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     if (static_cast<size_t>(path[level].slot) + 1 != nodes[level]->children.size()) at_far_right = false;
   }
 
-  // Split upward while a block overflows. `carry` holds the separator and
-  // the new right-hand block to put into the parent.
+  // Split upward while a block overflows; each split puts its separator and
+  // its new right-hand block into the parent.
   NdxNode current = std::move(leaf);
   size_t level = path.size() - 1;
   while (true) {
