@@ -129,6 +129,17 @@ TEST_F(DamagedTableTest, ScrambledHeadersNeverCrashOrWrite) {
   }
 }
 
+TEST_F(DamagedTableTest, NamesAreFoundInAnyCaseAndReopeningReselects) {
+  make_book();
+  std::filesystem::rename("BOOK.DBF", "book.dbf");
+  const int t = d4open_table("Book");
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(d4open_table("BOOK.DBF"), t);
+  EXPECT_EQ(d4open_table_unlocked("./book"), t);
+  EXPECT_EQ(d4record_count(), 5);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(DamagedTableTest, MissingTableIsAnOpenErrorNamingIt) {
   EXPECT_EQ(d4open_table("nothere"), r4error);
   EXPECT_EQ(last_detail(), "NOTHERE.DBF");
