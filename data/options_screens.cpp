@@ -104,12 +104,15 @@ int build_form(bool short_form) {
   return w4make_current(-1);
 }
 
-void run_options_screen(int (*form)()) {
+// The options screen sets the row hook before attaching OPT2, the report
+// settings screen after; either way the options table runs with no hook.
+void run_options_screen(int (*form)(), bool hook_first) {
   w4take_down(-1);
   w4dispose(-1);
   d4open_table("OPTION2");
-  v4row_hook(nullptr);
+  if (hook_first) v4row_hook(nullptr);
   i4attach("OPT2");
+  if (!hook_first) v4row_hook(nullptr);
   v4table_screen(options_list, form);
   w4take_down(-1);
   w4dispose(-1);
@@ -131,6 +134,6 @@ int options_form() { return build_form(false); }
 
 int options_short_form() { return build_form(true); }
 
-void options_screen() { run_options_screen(options_form); }
+void options_screen() { run_options_screen(options_form, true); }
 
-void report_settings_screen() { run_options_screen(options_short_form); }
+void report_settings_screen() { run_options_screen(options_short_form, false); }

@@ -2,6 +2,7 @@
 
 #include "data/options_record.h"
 #include "engine/d4.h"
+#include "ledger/abandoned_edit.h"
 #include "ledger/accounts_list.h"
 #include "ledger/book_handles.h"
 #include "ledger/entry_forms.h"
@@ -60,6 +61,7 @@ void gross_entry() {
   select_ledger_by_reference();
   gross_receivable = 0.0;
   gross_payable = 0.0;
+  const AbandonWatch watch;
   run_screen(gross_vat_hook, nullptr, gross_vat_form);
 }
 
@@ -67,5 +69,6 @@ void net_entry() {
   calculate_vat_flag = 0;
   take_down_current();
   select_ledger_by_reference();
+  const AbandonWatch watch;
   run_screen(net_vat_hook, nullptr, net_vat_form);
 }

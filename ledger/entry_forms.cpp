@@ -26,6 +26,8 @@ struct FormNote {
   const char* text;
 };
 
+// A field on the ledger record: the table field's own width and decimals;
+// only dates get a picture.
 void record_field(int row, int column, int handle, const char* picture = nullptr) {
   g4data_field(row, column, handle);
   if (picture) g4template(picture);
@@ -33,11 +35,11 @@ void record_field(int row, int column, int handle, const char* picture = nullptr
 
 const BookHandles& b() { return book_handles; }
 
-void reference(int r, int c) { record_field(r, c, b().cashref2, "XXXXXX"); }
+void reference(int r, int c) { record_field(r, c, b().cashref2); }
 void account(int r, int c) { record_field(r, c, b().acc_no); }
 void date(int r, int c) { record_field(r, c, b().date, "DD/MM/YY"); }
 void period(int r, int c) { record_field(r, c, b().period); }
-void details(int r, int c) { record_field(r, c, b().details, "XXXXXXXXXXXXXXX"); }
+void details(int r, int c) { record_field(r, c, b().details); }
 void vat_code(int r, int c) { record_field(r, c, b().vat_code); }
 void net_received(int r, int c) { record_field(r, c, b().netrecd); }
 void vat_received(int r, int c) { record_field(r, c, b().vatrecd); }

@@ -50,7 +50,7 @@ void print_nominal_heading() {
   std::string name;
   if (find_name(nominal, book_handles.nam23, book_handles.nominal_no, &name)) {
     w4long_at(row, column, nominal, 3);
-    w4chars_at(row, column + 4, name.c_str(), kNameWidth);
+    w4chars_at(row, column + 3, (" " + name).c_str(), kNameWidth + 1);
   } else {
     w4text_at(row, column, kNameNotFound);
   }

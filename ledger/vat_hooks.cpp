@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/options_record.h"
+#include "ledger/abandoned_edit.h"
 #include "engine/d4.h"
 #include "ledger/book_handles.h"
 #include "ledger/names_lookup.h"
@@ -23,6 +24,8 @@ void put_side(int net_field, int vat_field, double net, double vat) {
 }  // namespace
 
 int gross_vat_hook(int window, int row) {
+  // Drawn after an abandoned read: what was typed goes with the abandoned edit.
+  if (edit_abandoned()) gross_receivable = gross_payable = 0.0;
   const double rate = record_rate();
   const auto split = [rate](double gross, int net_field, int vat_field) {
     put_side(net_field, vat_field, gross * 100.0 / (rate + 100.0), gross * rate / (rate + 100.0));
@@ -38,7 +41,7 @@ int gross_vat_hook(int window, int row) {
 }
 
 int net_vat_hook(int window, int row) {
-  if (calculate_vat_flag != 0) {
+  if (calculate_vat_flag != 0 && !edit_abandoned()) {
     const double rate = record_rate();
     const double received = f4as_double(book_handles.netrecd);
     if (received > 0) f4put_double(book_handles.vatrecd, received * rate / 100.0);

@@ -4,7 +4,10 @@
 // The hooks are row hooks of the browse and edit screen: called after a form
 // has been read and before the record is saved, and whenever a record is
 // drawn. The gross amounts and the "Calculate VAT?" flag are reset by every
-// call, so drawing a record never changes it.
+// call, so drawing a record never changes it; nor does the draw that follows
+// a read abandoned with Esc or Ctrl-Q (see abandoned_edit.h), which is when
+// they are found still set. The entry actions keep an AbandonWatch while
+// their screens run.
 #pragma once
 
 inline double gross_receivable = 0.0;

@@ -21,6 +21,7 @@ struct FormCase {
   const char* name;
   int (*routine)();
   int top, left;  // screen position of the window's inner (0, 0)
+  int right;      // screen column of the right border
   const char* title;
   int title_column;  // screen column of the title on the border row
   std::vector<TextAt> texts;  // inside the window
@@ -47,6 +48,9 @@ void check_form(const FormCase& c) {
   EXPECT_EQ(screen_char(c.top, c.left - 1), 0xBA);
   EXPECT_EQ(screen_attr(c.top, c.left - 1), 7);
   EXPECT_EQ(screen_char(23, c.left - 1), 0xC8);
+  EXPECT_EQ(screen_char(title_row, c.right), 0xBB);
+  EXPECT_EQ(screen_char(23, c.right), 0xBC);
+  EXPECT_EQ(screen_attr(23, c.right), 7);
   for (const TextAt& t : c.texts)
     EXPECT_EQ(screen_text(c.top + t.row, c.left + t.column, cells(t.text)), t.text)
         << "at (" << t.row << ", " << t.column << ")\n"
@@ -65,7 +69,7 @@ class FormsLayoutTest : public LedgerTest {};
 
 TEST_F(FormsLayoutTest, EntryForms) {
   const std::vector<FormCase> cases = {
-      {"data entry", data_entry_form, 2, 1, " Ue this screen to enter data ", 24,
+      {"data entry", data_entry_form, 2, 1, 78, " Ue this screen to enter data ", 24,
        with_date_line({{2, 1, "Cash Reference"},
                        {3, 1, "Account Number"},
                        {4, 1, "Date "},
@@ -82,7 +86,7 @@ TEST_F(FormsLayoutTest, EntryForms) {
                        {18, 1, "NB Single entry transations only."}}),
        {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {6, 20}, {7, 20},
         {8, 30}, {9, 30}, {10, 35}, {11, 35}, {12, 32}, {13, 32}}},
-      {"receipts", receipts_form, 2, 1,
+      {"receipts", receipts_form, 2, 1, 78,
        " ENTER Cashbook Receipts,Sales Invoices or Purchase Credit Notes ", 7,
        with_date_line({{2, 1, "Cash Reference"},
                        {7, 1, "VAT Code"},
@@ -94,7 +98,7 @@ TEST_F(FormsLayoutTest, EntryForms) {
                        {17, 1, "NB Press return to enter 0 defaults"},
                        {18, 1, "NB Single entry transations only."}}),
        {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {6, 20}, {7, 20}, {8, 30}, {9, 30}, {12, 32}, {13, 32}}},
-      {"payments", payments_form, 2, 1,
+      {"payments", payments_form, 2, 1, 78,
        " ENTER Cashbook Payments,Purchase Invoices or Sales Credit Notes", 7,
        with_date_line({{2, 1, "Cash Reference"},
                        {8, 1, "                        "},
@@ -104,7 +108,7 @@ TEST_F(FormsLayoutTest, EntryForms) {
                        {17, 1, "NB Press return to enter 0 defaults"},
                        {18, 1, "NB Single entry transations only."}}),
        {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {6, 20}, {7, 20}, {10, 35}, {11, 35}, {12, 32}, {13, 32}}},
-      {"non-VAT", non_vat_form, 2, 1, " Use this screen to enter NON VAT data ", 20,
+      {"non-VAT", non_vat_form, 2, 1, 78, " Use this screen to enter NON VAT data ", 20,
        with_date_line({{2, 1, "Reference"},
                        {3, 1, "Account Number"},
                        {4, 1, "Date "},
@@ -118,7 +122,7 @@ TEST_F(FormsLayoutTest, EntryForms) {
                        {18, 1, "NB Press return to enter 0 defaults"},
                        {19, 1, "NB Single entry transations only."}}),
        {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {6, 20}, {8, 30}, {10, 35}, {12, 32}, {13, 32}}},
-      {"net VAT", net_vat_form, 2, 1, " This screen will calculate the net VAT ", 19,
+      {"net VAT", net_vat_form, 2, 1, 78, " This screen will calculate the net VAT ", 19,
        with_date_line({{2, 1, "Reference"},
                        {7, 1, "VAT Code"},
                        {7, 23, "Calculate VAT?"},
@@ -131,7 +135,7 @@ TEST_F(FormsLayoutTest, EntryForms) {
                        {15, 1, "NB Press return to enter 0 defaults"}}),
        {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {6, 20}, {7, 20}, {7, 40},
         {8, 25}, {9, 25}, {10, 25}, {11, 25}, {12, 22}, {13, 22}}},
-      {"gross VAT", gross_vat_form, 2, 1, " Use this screen to enter Gross amounts", 20,
+      {"gross VAT", gross_vat_form, 2, 1, 78, " Use this screen to enter Gross amounts", 20,
        with_date_line({{2, 1, "Reference"},
                        {7, 1, "VAT Code"},
                        {8, 1, "Gross Amount Receivable"},
@@ -153,9 +157,26 @@ TEST_F(FormsLayoutTest, EntryForms) {
   for (const FormCase& c : cases) check_form(c);
 }
 
+TEST_F(FormsLayoutTest, DateAndTimeLineFollowsThePlatformClock) {
+  struct Case {
+    ClockReading now;
+    const char* line;
+  } cases[] = {
+      {{1993, 3, 5, 14, 7, 9}, "Date & Time 05/03/93 14:07:09"},
+      {{2026, 12, 31, 9, 5, 7}, "Date & Time 31/12/26 09:05:07"},
+      {{2000, 1, 1, 0, 0, 0}, "Date & Time 01/01/00 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    clock_set_fixed(&c.now);
+    fresh_screen();
+    data_entry_form();
+    expect_texts({{2, 2, c.line}}, c.line);
+  }
+}
+
 TEST_F(FormsLayoutTest, NamesAndOptionsForms) {
   const std::vector<FormCase> cases = {
-      {"names", names_form, 2, 1, "Enter or modify data", 15,
+      {"names", names_form, 2, 1, 50, "Enter or modify data", 15,
        with_date_line({{2, 1, "Account Number"},
                        {4, 1, "Nominal Account No"},
                        {6, 1, "Allnames "},
@@ -168,7 +189,7 @@ TEST_F(FormsLayoutTest, NamesAndOptionsForms) {
                        {15, 0, " & 500 to 999 Purchases A/cs"},
                        {16, 0, "  "}}),
        {{2, 20}, {4, 20}, {6, 20}, {7, 20}, {8, 20}, {9, 20}, {10, 20}}},
-      {"options", options_form, 2, 1,
+      {"options", options_form, 2, 1, 78,
        " MODIFY this record to suit your Reporting requirements  ", 11,
        with_date_line({{0, 40, "Unused Memory left "},
                        {2, 1, "Option "},
@@ -197,7 +218,7 @@ TEST_F(FormsLayoutTest, NamesAndOptionsForms) {
        {{2, 20}, {3, 20}, {4, 20}, {5, 20}, {6, 20}, {7, 20}, {8, 20}, {9, 20}, {10, 20},
         {11, 20}, {12, 30}, {13, 30}, {14, 30}, {15, 20}, {16, 25}, {16, 45}, {17, 25},
         {17, 45}, {18, 25}, {18, 45}, {19, 25}, {19, 45}, {20, 25}, {20, 55}}},
-      {"report settings", options_short_form, 2, 1,
+      {"report settings", options_short_form, 2, 1, 78,
        " MODIFY this record to suit your Reporting requirements  ", 11,
        with_date_line({{2, 1, "Option "},
                        {3, 1, "Your Name"},

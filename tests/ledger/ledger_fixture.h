@@ -17,7 +17,6 @@
 #include "data/book_files.h"
 #include "engine/d4.h"
 #include "engine/e4error.h"
-#include "engine/expr_clock.h"
 #include "ledger/book_handles.h"
 #include "ledger/start_up.h"
 #include "platform/clock.h"
@@ -29,11 +28,9 @@ namespace ledger_test {
 
 namespace fs = std::filesystem;
 
-// 5 March 1993, 14:07:09, for the platform clock and for date() and time().
+// 5 March 1993, 14:07:09. The engine's date() and time() read the platform
+// clock, so fixing that one fixes both.
 inline constexpr ClockReading kToday{1993, 3, 5, 14, 7, 9};
-inline engine::ExprClockReading today_for_expressions() {
-  return {kToday.year, kToday.month, kToday.day, kToday.hour, kToday.minute, kToday.second};
-}
 
 class ScratchBooks {
  public:
@@ -67,7 +64,6 @@ class LedgerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_set_fixed(&kToday);
-    engine::expr_set_clock(today_for_expressions);
     script_start();
     w4reset_all();
     w4install_error_window();
@@ -84,7 +80,6 @@ class LedgerTest : public ::testing::Test {
     w4reset_all();
     e4set_error_hook(nullptr);
     clock_set_fixed(nullptr);
-    engine::expr_set_clock(nullptr);
   }
 
   // Runs `action` with these keys queued; false when the keys ran out first.

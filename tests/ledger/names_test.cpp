@@ -78,6 +78,10 @@ TEST_F(NamesTest, LookUpsLeaveTheLedgerWhereItWas) {
   ASSERT_EQ(d4goto_record(1), 0);
   const int w = w4box_new(5, 0, 20, 79);
   w4show(w);
+  // Written over what was there before: the blank between number and name too.
+  const std::string before(30, '#');
+  w4text_at(0, 0, before.c_str());
+  w4text_at(1, 0, before.c_str());
   w4text_at(0, 0, "");
   print_nominal_heading();
   EXPECT_EQ(d4pick_table(-1), book_handles.ledger_table);
@@ -86,8 +90,8 @@ TEST_F(NamesTest, LookUpsLeaveTheLedgerWhereItWas) {
   w4text_at(1, 0, "");
   print_nominal_heading();
   EXPECT_EQ(d4record_number(), 2);
-  EXPECT_EQ(screen_text(5, 0, 24), "400 Sales               ");
-  EXPECT_EQ(screen_text(6, 0, 20), kNameNotFound);
+  EXPECT_EQ(screen_text(5, 0, 25), "400 Sales               #");
+  EXPECT_EQ(screen_text(6, 0, 21), std::string(kNameNotFound) + "#");
 }
 
 }  // namespace

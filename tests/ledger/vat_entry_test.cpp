@@ -34,10 +34,11 @@ long ledger_records() {
 // Gross form keys: reference to VAT code, the two gross amounts, then the
 // nominal code and reconciliation period; net and VAT fields left as they are.
 std::string gross_keys(std::string_view code, std::string_view gross_in,
-                       std::string_view gross_out) {
+                       std::string_view gross_out, std::string_view net_out = "",
+                       std::string_view vat_out = "") {
   return fill({{"INV001", kRef}, {"100", kAcc}, {"050393", kDate}, {"01", kPeriod},
                {"Gross test", kDetails}, {code, kCode}, {gross_in, kAmount}, {"", kAmount},
-               {"", kAmount}, {gross_out, kAmount}, {"", kAmount}, {"", kAmount},
+               {"", kAmount}, {gross_out, kAmount}, {net_out, kAmount}, {vat_out, kAmount},
                {"400", kNominal}, {"00", kRec}});
 }
 
@@ -71,18 +72,24 @@ TEST_F(VatEntryTest, GrossCases) {
     const char* gross_in;
     const char* gross_out;
     Stored expected;
+    const char* net_out = "";  // typed on the payable side's net and VAT
+    const char* vat_out = "";
   } cases[] = {
       {"1", "117.50", "", {100.00, 17.50, 0, 0}},
       {"5", "", "235.00", {0, 0, 200.00, 35.00}},
       {"0", "50.00", "", {50.00, 0, 0, 0}},   // code 0: net = gross
       {"3", "80.00", "", {80.00, 0, 0, 0}},   // a code whose rate is 0
-      {"1", "50.00", "50.00", {42.55, 7.45, 0, 0}},  // receivable wins
+      // The receivable side wins; the payable side keeps what was typed.
+      {"1", "50.00", "50.00", {42.55, 7.45, 1.00, 2.00}, "1.00", "2.00"},
       {"1", "1.00", "", {0.85, 0.15, 0, 0}},  // net and VAT rounded apiece
+      {"1", "", "", {0, 0, 3.00, 4.00}, "3.00", "4.00"},  // no gross: nothing worked out
   };
   long n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("code ") + c.code + " in " + c.gross_in + " out " + c.gross_out);
-    EXPECT_TRUE(run(gross_entry, "A" + gross_keys(c.code, c.gross_in, c.gross_out) + "X"));
+    EXPECT_TRUE(run(gross_entry, "A" + gross_keys(c.code, c.gross_in, c.gross_out, c.net_out,
+                                                     c.vat_out) +
+                                  "X"));
     ASSERT_EQ(ledger_records(), ++n);
     const Stored s = stored(n);
     EXPECT_NEAR(s.netrecd, c.expected.netrecd, 1e-9);
@@ -146,6 +153,43 @@ TEST_F(VatEntryTest, WithoutAnOptionsRecordKeyedOneEveryRateIsNil) {
   ASSERT_EQ(d4write_record(), 0);
   load_vat_rates();
   for (int code = 0; code <= 9; ++code) EXPECT_EQ(vat_rate_of(code), 0.0) << code;
+}
+
+TEST_F(VatEntryTest, AnAbandonedEditLeavesTheStoredRecordAlone) {
+  // A gross amount or a "Calculate VAT?" answer typed and then abandoned with
+  // Esc or Ctrl-Q must not be worked into the record drawn afterwards (the
+  // hooks run on every draw), to be written when the screen ends.
+  struct Case {
+    const char* what;
+    void (*action)();
+    std::string keys;  // from the record on the form to the abandoning key
+  } cases[] = {
+      {"gross, Modify, Esc", gross_entry, "M" + std::string(6, '\r') + "117.50\x1b"},
+      {"gross, Modify, Ctrl-Q", gross_entry, "M" + std::string(6, '\r') + "117.50\x11"},
+      {"gross, Add, Esc", gross_entry, "A" + std::string(6, '\r') + "117.50\x1b"},
+      {"gross, Esc in the gross field", gross_entry, "M" + std::string(6, '\r') + "117\x1b"},
+      {"net, Modify, Esc", net_entry, "M" + std::string(6, '\r') + "Y\x1b"},
+      {"net, Add, Esc", net_entry, "A" + std::string(6, '\r') + "Y\x1b"},
+  };
+  long n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_screen();
+    // The last record in reference order, which the screen starts on.
+    d4pick_table(book_handles.ledger_table);
+    d4blank_record();
+    f4put_text(book_handles.cashref2, ("OLD00" + std::to_string(++n)).c_str());
+    f4put_int(book_handles.vat_code, 1);
+    f4put_double(book_handles.netrecd, 10.00);
+    f4put_double(book_handles.vatrecd, 1.00);
+    ASSERT_EQ(d4add_record(), 0);
+    EXPECT_TRUE(run(c.action, c.keys + "X"));
+    reopen();
+    ASSERT_EQ(ledger_records(), n);
+    const Stored s = stored(n);
+    EXPECT_NEAR(s.netrecd, 10.00, 1e-9);
+    EXPECT_NEAR(s.vatrecd, 1.00, 1e-9);
+  }
 }
 
 TEST_F(VatEntryTest, AnAmountTooLargeForItsFieldIsRefusedAndTheFormReadAgain) {
