@@ -47,7 +47,7 @@ struct MenuState {
   n4key_source key_hook = nullptr;
   std::string typed;               // typed-search letters, at most kTypedSearchMax
   bool last_add_failed = false;    // the last n4add_item failed: last-item operations do nothing
-  int choosing_item = -1;          // the item whose action is running (for n4submenu)
+  int choosing_item = -1;          // the item whose action or reaction runs (for n4submenu)
 };
 
 MenuState& menu_state();

@@ -2,6 +2,7 @@
 // (n4pulldown), with the sub-menus their items run.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/e4error.h"
 #include "toolkit/item_pool.h"
@@ -34,23 +35,32 @@ void set_border_again(int window, const std::array<uint8_t, 8>& border, int attr
   if (previous >= 0) w4make_current(previous);
 }
 
-// Sub-menus linked in a circle would size each other for ever.
+// The windows n4calc is sizing, outermost first. Sub-menus linked in a
+// circle would size each other for ever, and the deepest call would leave the
+// outer menu placed where its own sub-menu dropped it: a window that is
+// already being sized is left as its outer call places it. The depth limit
+// bounds the nesting of menus that are all different.
 constexpr int kSubmenuDepthLimit = 16;
-int submenu_depth = 0;
+std::vector<int> being_sized;
 
-struct DepthGuard {
-  DepthGuard() { ++submenu_depth; }
-  ~DepthGuard() { --submenu_depth; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
+bool sizing(int window) {
+  return std::find(being_sized.begin(), being_sized.end(), window) != being_sized.end();
+}
+
+class SizingGuard {
+ public:
+  explicit SizingGuard(int window) { being_sized.push_back(window); }
+  ~SizingGuard() { being_sized.pop_back(); }
+  SizingGuard(const SizingGuard&) = delete;
+  SizingGuard& operator=(const SizingGuard&) = delete;
 };
 
 }  // namespace
 
 int n4calc(int window, int row, int column) {
   if (!window_is_live(window)) return e4report(E4::window, "(n4calc)");
-  if (submenu_depth >= kSubmenuDepthLimit) return 0;
-  const DepthGuard guard;
+  if (sizing(window) || static_cast<int>(being_sized.size()) >= kSubmenuDepthLimit) return 0;
+  const SizingGuard guard(window);
   const int columns = video_columns();
   {
     WindowRecord& w = window_at(window);
@@ -97,6 +107,7 @@ int n4calc(int window, int row, int column) {
 
 int n4pulldown(int window) {
   if (!window_is_live(window)) return e4report(E4::window, "(n4pulldown)");
+  const SizingGuard guard(window);  // a pull-down linking back to its bar leaves the bar alone
   {
     WindowRecord& w = window_at(window);
     if (w.unsized || w.top < 0 || w.left < 0) {

@@ -322,6 +322,7 @@ int MenuRun::run() {
       const ItemRecord* it = highlight_ >= 0 ? &item_at(items_[highlight_]) : nullptr;
       if (it != nullptr && it->reaction != nullptr) {
         const n4action reaction = it->reaction;
+        m.choosing_item = items_[highlight_];  // a reaction may be the sub-menu runner
         const int result = reaction(it->value);
         if (!alive()) return result;
         if (result < 0) return leave(result);

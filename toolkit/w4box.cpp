@@ -12,10 +12,12 @@ using namespace toolkit;
 namespace {
 
 // Corners far outside any screen only come from a caller's mistake; refusing
-// them keeps the sizes and buffer arithmetic small.
+// them keeps the sizes and buffer arithmetic small. Corners a little off the
+// screen are fine (a message box wider than the screen has a negative left
+// column): what lies off the screen is cut when drawn.
 constexpr int kCornerLimit = 10000;
 
-bool corner_ok(int v) { return v >= -1 && v <= kCornerLimit; }
+bool corner_ok(int v) { return v >= -kCornerLimit && v <= kCornerLimit; }
 
 int current_window() { return window_resolve(-1); }
 
@@ -118,12 +120,9 @@ int w4dispose(int window) {
   WindowState& s = window_state();
   window_at(window) = WindowRecord{};  // frees the buffers; live = false
   if (s.full_screen == window) s.full_screen = -1;
-  if (s.current == window) {
-    // With nothing shown the full-screen window takes over, so that writes
-    // after the last window goes always have somewhere to go.
-    const int top = window_top_shown();
-    s.current = top >= 0 ? top : window_full_screen();
-  }
+  // The top shown window takes over; with nothing shown there is no current
+  // window, and operations on it do nothing until one is made current.
+  if (s.current == window) s.current = window_top_shown();
   return 0;
 }
 

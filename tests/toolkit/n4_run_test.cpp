@@ -244,6 +244,8 @@ TEST_F(MenuRunTest, TypedSearchMarksTheTypedLetters) {
       {"a letter that matches nothing is taken off again", {'a', 'x'}, 0, 1},
       {"Backspace takes the last letter off", {'a', 'p', 'r', key::backspace}, 1, 2},
       {"another word", {'b'}, 2, 1},
+      {"a move forgets the typed letters", {'a', 'p', key::down, 'b'}, 2, 1},
+      {"the item moved to shows none marked", {'a', 'p', key::down}, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,6 +264,70 @@ TEST_F(MenuRunTest, TypedSearchMarksTheTypedLetters) {
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(screen_attr(row, 5 + i), i < c.marked ? 112 + 136 : 112) << "letter " << i;
   }
+}
+
+TEST_F(MenuRunTest, InertItemsAtTheEndsStopThePageKeys) {
+  // Inert first and last items: the page keys stop at the nearest item that
+  // can be chosen instead of going round to the other end.
+  struct Case { const char* name; std::vector<int> keys; int highlighted; };
+  const Case cases[] = {
+      {"PgDn stops at the last choosable item", {key::pgdn}, 3},
+      {"PgUp stops at the first", {key::end, key::pgup}, 1},
+      {"End", {key::end}, 3},
+      {"Home", {key::end, key::home}, 1},
+      {"Down from the last goes round past both", {key::end, key::down}, 1},
+      {"Up from the first goes round past both", {key::up}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_start();
+    w4reset_all();
+    const int w = build({{"Title", 0}, {"A", 'A'}, {"B", 'B'}, {"C", 'C'}, {"", 0}}, 3, 3);
+    for (int k : c.keys) script_keys({k});
+    EXPECT_EQ(run(w, {}), kRanOut);
+    EXPECT_EQ(n4highlighted(w), items_[c.highlighted]);
+  }
+}
+
+TEST_F(MenuRunTest, StartItemAndTheHotKeyOfTheHighlightedItem) {
+  const int w = build({{"Alpha", -1, nullptr, record},
+                       {"Beta", -1, nullptr, record},
+                       {"Gamma", -1, nullptr, record}},
+                      3, 3);
+  EXPECT_EQ(n4start_item(w, items_[1]), 0);
+  EXPECT_EQ(run(w, {}), kRanOut);
+  EXPECT_EQ(n4highlighted(w), items_[1]) << "the run starts at the start item";
+  EXPECT_EQ(run_attr(5, 5, 4), 112) << "Beta, on the second row, is highlighted";
+  // Its own hot key, choosing at once, chooses it where it stands.
+  EXPECT_EQ(run(w, {'b'}), -1);
+  EXPECT_EQ(chosen, std::vector<int>{items_[1]});
+
+  const int other = build({{"Alpha", -1, nullptr, record}, {"Label", 0}}, 3, 3);
+  n4start_item(other, items_[1]);
+  EXPECT_EQ(run(other, {}), kRanOut);
+  EXPECT_EQ(n4highlighted(other), items_[0]) << "an inert start item gives way to the first";
+  EXPECT_EQ(n4start_item(other, 999), -1);
+  EXPECT_EQ(n4start_item(w, items_[0]), -1) << "an item of another window";
+}
+
+int redrawn_menu = -1;
+
+TEST_F(MenuRunTest, AMenuTakenDownAndMarkedForRedrawIsShownAgain) {
+  redrawn_menu = build({{"First", -1, nullptr,
+                         [](int) {
+                           w4take_down(redrawn_menu);
+                           w4wipe(-1);
+                           n4redraw(redrawn_menu);
+                           return 0;
+                         }},
+                        {"Second"}},
+                       3, 3);
+  EXPECT_EQ(run(redrawn_menu, {13}), kRanOut);
+  EXPECT_TRUE(window_at(redrawn_menu).shown);
+  EXPECT_EQ(screen_char(3, 3), 0xD5) << screen_dump();
+  EXPECT_EQ(screen_text(4, 5, 5), "First");
+  EXPECT_EQ(run_attr(4, 5, 5), 112);
+  EXPECT_EQ(screen_text(5, 5, 6), "Second");
 }
 
 int hook_keys_given = 0;

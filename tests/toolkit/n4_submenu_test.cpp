@@ -15,8 +15,9 @@ int other_window = -1;
 
 class SubmenuTest : public MenuTest {
  protected:
-  // A pop-up menu whose second item runs a sub-menu of two items.
-  int parent_with_submenu() {
+  // A pop-up menu whose second item runs a sub-menu of two items, as its
+  // action or as its reaction.
+  int parent_with_submenu(bool as_reaction = false) {
     sub_window = w4box_new(-1, -1, -1, -1);
     sub_one_ = n4add_item("One");
     n4item_value(-7);
@@ -24,7 +25,10 @@ class SubmenuTest : public MenuTest {
     const int parent = w4box_new(-1, -1, -1, -1);
     n4add_item("First");
     submenu_item_ = n4add_item("Sub");
-    n4on_select(n4submenu);
+    if (as_reaction)
+      n4reaction(n4submenu);
+    else
+      n4on_select(n4submenu);
     n4item_link(&sub_window);
     n4calc(parent, 2, 10);
     return parent;
@@ -68,6 +72,46 @@ TEST_F(SubmenuTest, SubMenuResultsReachTheParent) {
   const int parent = parent_with_submenu();
   EXPECT_EQ(run(parent, {key::down, 13, 27, 27}), 27);
   EXPECT_EQ(n4highlighted(parent), submenu_item_);
+}
+
+TEST_F(SubmenuTest, SubMenuRunAsAReactionOpensOnReachingItsItem) {
+  struct Case { const char* name; std::vector<int> keys; int result; bool sub_shown; };
+  const Case cases[] = {
+      {"it opens at once, placed as for an action", {key::down}, kRanOut, true},
+      {"its negative value ends the parent too", {key::down, 13}, -7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script_start();
+    w4reset_all();
+    const int parent = parent_with_submenu(true);
+    EXPECT_EQ(window_at(sub_window).top, 6) << "sized by n4calc like an action's sub-menu";
+    for (int k : c.keys) script_keys({k});
+    EXPECT_EQ(run(parent, {}), c.result);
+    EXPECT_EQ(window_at(sub_window).shown, c.sub_shown);
+    if (c.sub_shown) {
+      EXPECT_EQ(screen_text(6, 14, 3), "One") << screen_dump();
+    }
+  }
+}
+
+TEST_F(SubmenuTest, SubMenusLinkedInACircleAreSizedOnce) {
+  int a = -1, b = -1;
+  static int* a_var;
+  static int* b_var;
+  a_var = &a;
+  b_var = &b;
+  a = w4box_new(-1, -1, -1, -1);
+  n4add_item("to b");
+  n4on_select(n4submenu);
+  n4item_link(b_var);
+  b = w4box_new(-1, -1, -1, -1);
+  n4add_item("to a");
+  n4on_select(n4submenu);
+  n4item_link(a_var);
+  EXPECT_EQ(n4calc(a, 0, 0), 0) << "it ends";
+  EXPECT_EQ(window_at(a).top, 1);
+  EXPECT_EQ(window_at(b).top, 3) << "one row below its item: (1 + 0 + 1) + 1";
 }
 
 class PulldownTest : public MenuTest {

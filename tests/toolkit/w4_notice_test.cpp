@@ -77,6 +77,28 @@ TEST_F(NoticeTest, ReturnsTheKeyAndPutsTheScreenBack) {
   EXPECT_EQ(script_keys_left(), 0);
 }
 
+TEST_F(NoticeTest, LineWiderThanTheScreenIsShownCut) {
+  // n = 2, w = 80: T = (25 - 2 - 3) / 2 = 10, L = (80 - 80 - 5) / 2 = -2, so
+  // the box runs from column -2 to 83 and the line starts at column 1.
+  std::string line;
+  for (int i = 0; i < 80; ++i) line += static_cast<char>('a' + i % 26);
+  script_keys({'k'});
+  EXPECT_EQ(w4notice(" Note ", {line.c_str()}), 'k') << "the box is shown and a key read";
+  EXPECT_THROW(w4notice(" Note ", {line.c_str()}), ScriptEnded);
+  EXPECT_EQ(screen_text(12, 1, 79), line.substr(0, 79)) << screen_dump();
+  EXPECT_EQ(screen_text(10, 38, 6), " Note ");  // (86 - 6) / 2 = 40 from column -2
+  EXPECT_EQ(screen_char(10, 0), 0xCD) << "the corners lie off the screen";
+  EXPECT_EQ(screen_char(14, 79), 0xCD);
+}
+
+TEST_F(NoticeTest, NullLineEndsTheList) {
+  EXPECT_THROW(w4notice(" T ", {"first", nullptr, "never"}), ScriptEnded);
+  // Two strings: the box is (10, 35) to (14, 45) and has one line.
+  EXPECT_EQ(screen_char(10, 35), 0xC9) << screen_dump();
+  EXPECT_EQ(screen_char(14, 45), 0xBC);
+  EXPECT_EQ(screen_text(12, 38, 5), "first");
+}
+
 TEST_F(NoticeTest, NullTitleShowsNothing) {
   script_keys({'x'});
   EXPECT_EQ(w4notice(nullptr, {"line"}), -1);

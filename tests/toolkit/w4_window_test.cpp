@@ -52,6 +52,7 @@ TEST_F(WindowTest, CornersAndBordersSetTheInnerArea) {
       {5, 10, 0, 0, true, 18, 68},    // the border takes one on every side
       {0, 0, 24, 79, false, 25, 80},
       {3, 4, 3, 4, false, 1, 1},
+      {-2, -3, 4, 10, false, 7, 14},  // corners off the screen are kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.top << "," << c.left << "," << c.bottom << "," << c.right);
@@ -62,6 +63,82 @@ TEST_F(WindowTest, CornersAndBordersSetTheInnerArea) {
     EXPECT_EQ(w4height(), c.height);
     EXPECT_EQ(w4width(), c.width);
   }
+  for (int far : {10001, -10001}) {
+    SCOPED_TRACE(far);
+    EXPECT_EQ(w4box_new(far, 0, 5, 5), -1);
+    EXPECT_EQ(w4box_new(0, 0, 5, far), -1);
+  }
+}
+
+TEST_F(WindowTest, NewWindowsTakeTheDefaults) {
+  using toolkit::window_at;
+  const int first = w4box_new(2, 2, 10, 40);
+  n4defaults(-1, 3, -1, -1);
+  const int second = w4box_new(2, 2, 10, 40);
+  n4defaults(27, 3, 0, 0);
+  for (int w : {first, second}) {
+    SCOPED_TRACE(w);
+    const toolkit::WindowRecord& r = window_at(w);
+    EXPECT_EQ(r.text_attribute, 30);
+    EXPECT_EQ(r.release, -1);
+    EXPECT_EQ(r.left_delimiter, 0);
+    EXPECT_EQ(r.right_delimiter, 0);
+    EXPECT_EQ(r.field_attribute, 112);
+    EXPECT_EQ(r.hot_key_mode, 1);
+    EXPECT_TRUE(r.ignore_case);
+    EXPECT_EQ(r.item_attribute, 14);
+    EXPECT_EQ(r.highlight_attribute, 112);
+    EXPECT_FALSE(r.has_border);
+    EXPECT_EQ(r.output_handle, -1);
+  }
+  // The menu defaults are copied when the window is defined.
+  EXPECT_EQ(window_at(first).exit_key1, 27);
+  EXPECT_EQ(window_at(first).return_low, 0);
+  EXPECT_EQ(window_at(second).exit_key1, -1);
+  EXPECT_EQ(window_at(second).exit_key2, 3);
+  EXPECT_EQ(window_at(second).return_low, -1);
+  EXPECT_EQ(window_at(second).return_high, -1);
+}
+
+TEST_F(WindowTest, BorderStringsShortOrNull) {
+  w4box_new(5, 5, 10, 20);
+  w4edge_chars("=-", 7);  // the other six are blanks
+  EXPECT_EQ(w4height(), 4);
+  w4show(-1);
+  EXPECT_EQ(screen_char(5, 6), '=');
+  EXPECT_EQ(screen_char(10, 6), '-');
+  EXPECT_EQ(screen_char(5, 5), ' ');
+  EXPECT_EQ(screen_char(7, 20), ' ');
+  // A null border takes it away: the inner area grows back to the corners.
+  w4edge_chars(nullptr, 7);
+  EXPECT_EQ(w4height(), 6);
+  EXPECT_EQ(w4width(), 16);
+  w4text_at(0, 0, "X");
+  EXPECT_EQ(screen_char(5, 5), 'X');
+}
+
+// The stacking chain from its head: windows not shown, most recent first,
+// then the shown ones from bottom to top.
+std::vector<int> chain() {
+  std::vector<int> order;
+  const auto& s = toolkit::window_state();
+  for (int h = s.chain_head; h >= 0; h = s.windows[h].next) order.push_back(h);
+  return order;
+}
+
+TEST_F(WindowTest, StackingChainOrder) {
+  const int a = w4box_new(0, 0, 3, 3);
+  const int full = toolkit::window_state().full_screen;
+  const int b = w4box_new(4, 4, 6, 6);
+  const int c = w4box_new(7, 7, 9, 9);
+  EXPECT_EQ(chain(), (std::vector<int>{c, b, a, full})) << "a new window enters at the head";
+  w4show(a);
+  w4show(b);
+  EXPECT_EQ(chain(), (std::vector<int>{c, full, a, b})) << "showing puts it on top";
+  w4take_down(a);
+  EXPECT_EQ(chain(), (std::vector<int>{a, c, full, b})) << "taking down moves it to the head";
+  w4show(a);
+  EXPECT_EQ(chain(), (std::vector<int>{c, full, b, a}));
 }
 
 TEST_F(WindowTest, ReplacingABorderKeepsTheInnerArea) {
@@ -250,6 +327,17 @@ TEST_F(WindowTest, DisposeFreesTheWindowAndItsItemsAndPicksTheTopShown) {
   EXPECT_EQ(w4make_current(777), -1);
 }
 
+TEST_F(WindowTest, DisposingTheCurrentWindowWithNothingShownLeavesNoneCurrent) {
+  const int w = w4box_new(3, 3, 8, 30);
+  w4show(w);
+  w4take_down(w);
+  const auto before = snapshot();
+  EXPECT_EQ(w4dispose(-1), 0);
+  EXPECT_EQ(w4make_current(-1), -1);
+  EXPECT_EQ(w4text_at(0, 0, "lost"), -1) << "writes go nowhere";
+  EXPECT_TRUE(same(snapshot(), before));
+}
+
 TEST_F(WindowTest, PoolsGrowByTheirSteps) {
   using toolkit::window_state;
   w4box_new(0, 0, 1, 1);  // with the full-screen window: two records
@@ -311,6 +399,16 @@ TEST_F(WindowTest, WipeClearsFromARowOrTheWholeScreen) {
   EXPECT_EQ(screen_attr(9, 24), 0x70);
   EXPECT_EQ(w4row_now(), 2);
   EXPECT_EQ(w4col_now(), 0);
+
+  // A window bound to a handle has nothing on the screen to clear.
+  const auto shown = snapshot();
+  const int report = w4box_new(0, 0, 24, 79);
+  w4output_handle(1);
+  w4wipe(1);
+  EXPECT_TRUE(same(snapshot(), shown));
+  EXPECT_EQ(w4row_now(), 1);
+  EXPECT_EQ(w4col_now(), 0);
+  w4dispose(report);
 
   w4wipe(-1);
   for (int r = 0; r < kScreenRows; ++r) {
