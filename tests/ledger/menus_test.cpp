@@ -141,12 +141,40 @@ TEST_F(MenusTest, ReportsNotesAndSharedHotKey) {
     const char* note;
   } cases[] = {
       {"R\r", 6, " & Outstanding Cash Book Cheques & Receipts   "},
+      {"R\r2", 7, ""},
+      {"R\r3", 8, "Includes Cashbook"},
       {"R\r4", 9, "Print report for VAT. Screen report truncates VAT analysis !"},
+      {"R\r6", 11, "Print report for full analysis."},
+      {"R\r7", 12, "Report is by Accounting Period and Vat code number."},
+      {"R\r8", 13, "Report is by Accounting Period and Vat code number."},
+      {"R\r9", 14, "Reports in Names order"},
       {"R\r0", 15, "Reports in Account No order & nominal No order."},
       {"R\rS", 17, ""},
       {"R\rSS", 19, ""},
       {"R\rSSS", 17, ""},
       {"R\rQ", 20, "......................Remember to make a backup copy of your data today!"},
+  };
+  for (const Case& c : cases) {
+    fresh_screen();
+    EXPECT_FALSE(menus(c.keys));
+    EXPECT_EQ(screen_attr(c.row, 22), 112) << c.keys << "\n" << screen_dump();
+    std::string note = c.note;
+    note.resize(80, ' ');
+    EXPECT_EQ(screen_row(24), note) << c.keys;
+  }
+}
+
+TEST_F(MenusTest, PostingsNotesAndHotKeys) {
+  struct Case {
+    const char* keys;
+    int row;
+    const char* note;
+  } cases[] = {
+      {"S\r", 10, ""},
+      {"S\r2", 12, "The Reports include VAT but should be nil values"},
+      {"S\r5", 15, ""},
+      {"S\rR", 18, ""},
+      {"S\rQ", 19, "......................Remember to make a backup copy of your data today!"},
   };
   for (const Case& c : cases) {
     fresh_screen();
