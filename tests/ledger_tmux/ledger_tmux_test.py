@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real ledger binary under tmux at 80x25, through the terminal backend:
-start it on new books, walk the three menus, add a posting on a form, leave
-the screen, quit; then read the books back.
+start it on new books, walk the three menus, add a posting on the receipts
+form and a gross invoice on the gross form, leave the screens, quit; then read
+the books back.
 
     ledger_tmux_test.py LEDGER BOOKS TERM
 """
@@ -22,6 +23,7 @@ MAIN = "Use cursor keys and press enter   "
 POSTINGS = "  Or press 0 to 6 or R or Q"
 REPORTS = "Reports:-"
 RECEIPTS = " ENTER Cashbook Receipts,Sales Invoices or Purchase Credit Notes "
+GROSS = " Use this screen to enter Gross amounts"
 
 
 def row(t, n):
@@ -90,6 +92,28 @@ def main():
             t.send("X")
             t.wait_for(MAIN)
 
+            # A sales invoice on the gross form of the postings menu: 117.50
+            # gross at VAT code 1 (17.50 percent) is stored as net and VAT.
+            t.send("S", "Enter")
+            t.wait_for(POSTINGS)
+            t.send("4", "Enter")
+            t.wait_for(GROSS)
+            t.send("A")
+            for text, enter in (("TMUX02", False), ("100", False), ("050393", False),
+                                ("01", False), ("Gross invoice", True), ("1", False),
+                                ("117.50", False), ("", True), ("", True), ("", True),
+                                ("", True), ("", True), ("400", False), ("00", False)):
+                if text:
+                    t.send_text(text)
+                if enter:
+                    t.send("Enter")
+            t.wait_for(lambda s: "TMUX02" in s and "Net   100.00       VAT     17.50" in s)
+            expect(row(t, 10)[26:34] == "    0.00", "the gross shows nil again", t)
+            t.send("X")
+            t.wait_for(POSTINGS)
+            t.send("Q", "Enter")
+            t.wait_for(MAIN)
+
             t.send("Q", "Enter")
             status = t.wait_exit()
             expect(status == 0, "Quit ends with status 0, not %r" % status, t)
@@ -100,8 +124,9 @@ def main():
         read = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "ledger", "read_ledger.py")],
                               cwd=dir_, stdout=subprocess.PIPE, check=True)
         lines = read.stdout.decode().splitlines()
-        expect(lines == ["TMUX01|100|19930305|1|Tmux invoice|0|42.00|0.00|-|-|400|0"],
-               "the posting as read back: %r" % lines)
+        expect(lines == ["TMUX01|100|19930305|1|Tmux invoice|0|42.00|0.00|-|-|400|0",
+                         "TMUX02|100|19930305|1|Gross invoice|1|100.00|17.50|0.00|0.00|400|0"],
+               "the postings as read back: %r" % lines)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("ok")
