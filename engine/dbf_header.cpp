@@ -91,10 +91,9 @@ std::string dbf_parse_header(std::span<const uint8_t> head, uint64_t file_size, 
   const uint64_t needed = uint64_t(h.record_count) * h.record_length;
   if (data < needed) return "file shorter than its record count says (" +
                             std::to_string(h.record_count) + " records)";
-  if (data - needed >= h.record_length)
-    return "file holds more records than its record count says (" +
-           std::to_string(h.record_count) + " in the header, " +
-           std::to_string(data / h.record_length) + " in the file)";
+  // Bytes after the last counted record (the end-of-file mark among them):
+  // the opener decides what to make of more than the mark.
+  h.trailing_bytes = data - needed;
   *out = std::move(h);
   return {};
 }

@@ -56,11 +56,16 @@ struct DbfHeader {
   uint16_t header_length = 0;
   uint16_t record_length = 0;
   std::vector<FieldDesc> fields;
+  // Read from a file: the bytes after the last record the count allows for,
+  // the end-of-file mark included (0 or 1 in a sound file).
+  uint64_t trailing_bytes = 0;
 };
 
 // Reads and validates a header. `head` holds the first bytes of the file (at
 // least the whole header when the file is sound), `file_size` its length.
-// Returns an empty string, or what is wrong with the file.
+// Returns an empty string, or what is wrong with the file. A file shorter
+// than its record count needs is wrong; a longer one is not refused here
+// (see trailing_bytes).
 std::string dbf_parse_header(std::span<const uint8_t> head, uint64_t file_size, DbfHeader* out);
 
 // Checks a list of fields for a new table (names, types, widths) and lays

@@ -36,7 +36,7 @@ FileLock::Result FileLock::acquire(const std::string& path) {
   fl.l_len = 0;  // to the end of the file, however long it grows
   int rc;
   do {
-    rc = ::fcntl(fd, F_SETLK, &fl);
+    rc = ::fcntl(fd, F_OFD_SETLK, &fl);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const bool busy = errno == EACCES || errno == EAGAIN;

@@ -1,11 +1,14 @@
-// A whole-file lock that another program sees: an fcntl write lock over the
-// whole file, held through a descriptor of its own and released when the
-// object goes (or release() is called).
+// A whole-file lock that another program sees: an open-file-description
+// write lock (fcntl F_OFD_SETLK) over the whole file, held through a
+// descriptor of its own and released when the object goes (or release() is
+// called).
 //
-// fcntl locks belong to the process and the file: a second lock on the same
-// file from this process always succeeds, and closing any descriptor of the
-// file drops them. The engine therefore keeps the table's own descriptors open
-// for as long as the lock must hold, and locks each file once.
+// The lock belongs to this object's own open of the file, not to the
+// process: opening and closing the same file elsewhere in the program (a
+// checker walking an index, say) leaves it in place, and a second FileLock
+// on a file already locked here is refused as busy, as it would be for
+// another program. Classic POSIX record locks would be dropped silently by
+// any close of any descriptor of the file.
 #pragma once
 
 #include <string>

@@ -14,6 +14,29 @@ namespace {
 // The header is at most 65535 bytes long.
 constexpr size_t kHeaderReadLimit = 0xFFFF;
 
+// More bytes after the last record than the end-of-file mark are what an
+// append leaves when it is cut off between writing its record and raising the
+// count. The count is the truth: the tail is reported, never read, and the
+// next append writes over it (and cuts what lies beyond). Nothing is written
+// here.
+int check_tail(TableSlot& t) {
+  const uint64_t tail = t.header.trailing_bytes;
+  if (tail == 0) return r4success;
+  const uint64_t end = t.offset_of(t.count() + 1);
+  if (tail == 1) {
+    uint8_t mark = 0;
+    if (!t.file.read_at(end, std::span(&mark, 1))) return fail(E4::read, t.file_name);
+    if (mark == kDbfEofMark) return r4success;
+  }
+  t.unfinished_tail = true;
+  if (tail <= uint64_t(t.header.record_length) + 1)
+    fail(E4::data_corrupt, t.file_name + ": an unfinished record after the last one is ignored");
+  else
+    fail(E4::data_corrupt, t.file_name + ": " + std::to_string(tail) + " bytes after the last of its " +
+                               std::to_string(t.count()) + " records are ignored");
+  return r4success;
+}
+
 int open_table(const char* name, bool lock) {
   ensure_started();
   auto& s = engine_state();
@@ -51,6 +74,7 @@ int open_table(const char* name, bool lock) {
   if (!t.file.read_at(0, head)) return fail(E4::read, shown);
   if (auto bad = dbf_parse_header(head, uint64_t(size), &t.header); !bad.empty())
     return fail(E4::data_corrupt, shown + ": " + bad);
+  if (check_tail(t) < 0) return r4error;
   if (t.file.writable()) t.head_map.map(t.file.fd());
   t.record.assign(t.header.record_length, ' ');
   t.stored = t.record;

@@ -7,9 +7,9 @@
 // page cache before d4add_record returns, so a record it returned survives
 // the end of the program, however abrupt. The file is synced when the table
 // closes, not per record: a sync per append would cost a disk round trip each
-// and make bulk entry far too slow. A crash of the machine itself between the
-// two writes can leave the file one record longer than its count; the open
-// refuses such a file as damaged rather than guess which of the two is right.
+// and make bulk entry far too slow. An interruption between the two writes
+// leaves the file one record longer than its count: the open reports the
+// unfinished record, keeps the count, and the next append writes over it.
 #include <algorithm>
 
 #include "engine/table_registry.h"
@@ -124,6 +124,12 @@ int append_buffer(TableSlot& t) {
     const uint8_t eof = kDbfEofMark;
     if (t.file.truncate(t.offset_of(n))) t.file.write_at(t.offset_of(n), std::span(&eof, 1));
     return r4error;
+  }
+  if (t.unfinished_tail) {
+    // What lay past the old last record is overwritten up to the new end
+    // mark; anything beyond it goes.
+    if (!t.file.truncate(t.offset_of(n + 1) + 1)) fail(E4::write, t.file_name);
+    else t.unfinished_tail = false;
   }
   t.recno = n;
   t.stored = t.record;

@@ -1,5 +1,6 @@
 // Opening damaged table files: each is refused with the damage error naming
-// the file, and nothing is written to it.
+// the file, and nothing is written to it; bytes past the last record are
+// reported and left unread.
 #include <functional>
 #include <random>
 
@@ -50,7 +51,6 @@ TEST_F(DamagedTableTest, EachDamageIsReportedNamingTheFileWithoutWriting) {
       {"last record cut short", cut_to(129 + 4 * 18 + 5)},
       {"version byte of another format", set_byte(0, 0x8B)},
       {"count larger than the records", set_byte(4, 9)},
-      {"count smaller by whole records", set_byte(4, 3)},
       {"count with a high byte set", set_byte(7, 1)},
       {"header length too small", set_byte(8, 0x20)},
       {"header length past the file", [](auto& b) { b[8] = 0xFF; b[9] = 0xFF; }},
@@ -147,6 +147,54 @@ TEST_F(DamagedTableTest, MissingTableIsAnOpenErrorNamingIt) {
   EXPECT_EQ(d4create_table("BOOK", {{"REF", 'Z', 6, 0}}), r4error);
   EXPECT_EQ(errors(), std::vector<int>{int(E4::create)});
   EXPECT_FALSE(std::filesystem::exists("BOOK.DBF"));
+}
+
+
+
+// A file longer than its count (an append cut off before it raised the count)
+// opens with the header's count and a message naming the file; the tail is
+// never read, nothing is written at the open, and the next append writes over
+// it, leaving a sound file.
+TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
+  make_book();
+  const std::string unfinished = "BOOK.DBF: an unfinished record after the last one is ignored";
+  const Damage tails[] = {
+      {"record 6 half written", [](auto& b) { b.pop_back(); b.insert(b.end(), 9, 'x'); }},
+      {"record 6 whole with its end mark, count not raised", set_byte(4, 4)},
+      {"a stray byte in place of the end mark", set_byte(129 + 5 * 18, 'Q')},
+      {"records 4 and 5 past a count of 3", set_byte(4, 3)},
+  };
+  for (const auto& d : tails) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> bad = sound_;
+    d.apply(bad);
+    write_bytes("BOOK.DBF", bad);
+    const long count = bad[4];
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    EXPECT_EQ(d4record_count(), count);
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
+    if (count >= 4) EXPECT_EQ(reported()[0].detail, unfinished);
+    else EXPECT_EQ(reported()[0].detail, "BOOK.DBF: 37 bytes after the last of its 3 records are ignored");
+    reported().clear();
+    EXPECT_EQ(d4goto_record(count + 1), r4error);  // the tail is not a record
+    reported().clear();
+    EXPECT_EQ(file_bytes("BOOK.DBF"), bad);
+
+    d4blank_record();
+    f4put_int(f4ref("NUM"), 77);
+    ASSERT_EQ(d4add_record(), r4success);
+    d4close_every();
+    const std::vector<uint8_t> after = file_bytes("BOOK.DBF");
+    ASSERT_EQ(after.size(), 129u + size_t(count + 1) * 18 + 1);
+    EXPECT_EQ(after.back(), 0x1A);
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(d4record_count(), count + 1);
+    d4goto_record(count + 1);
+    EXPECT_EQ(f4as_int(f4ref("NUM")), 77);
+    d4close_every();
+  }
 }
 
 }  // namespace

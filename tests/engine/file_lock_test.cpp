@@ -1,4 +1,5 @@
 // The whole-file lock seen from a second program (a forked child).
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,23 @@ TEST_F(LockTest, AttachedIndexesAreLockedWithTheirTable) {
   EXPECT_EQ(in_child(index_busy), 1);
   d4close_every();
   EXPECT_EQ(in_child(index_busy), 0);
+}
+
+// A checker in the same program opens and closes the table and index files on
+// their own descriptors: the locks must stay.
+TEST_F(LockTest, OpeningAndClosingTheFilesElsewhereInTheProgramKeepsTheLocks) {
+  make_ledger({{"A", 1, "", 1}}, true);
+  for (const char* path : {"LEDGER.DBF", "REF.NDX", "ACCNO.NDX"}) {
+    const int fd = ::open(path, O_RDONLY);
+    ASSERT_GE(fd, 0) << path;
+    ::close(fd);
+  }
+  EXPECT_EQ(in_child([] { return child_open(true); }), 1);
+  EXPECT_EQ(in_child([] {
+              engine::FileLock probe;
+              return probe.acquire("REF.NDX") == engine::FileLock::Result::busy ? 1 : 0;
+            }),
+            1);
 }
 
 TEST_F(LockTest, UnlockedOpenTakesNoLockAndAPackedTableStaysLocked) {

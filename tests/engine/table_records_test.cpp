@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <sstream>
+
 #include "engine/dbf_file.h"
 #include "platform/clock.h"
 #include "tests/engine/table_fixture.h"
@@ -56,7 +59,11 @@ TEST_F(RecordsTest, RecordsThatAddReturnedSurviveAKilledProgram) {
   EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(RecordsTest, AppendCutBeforeTheCountIsWrittenIsReportedNotGuessed) {
+// An append cut off between its record and its count leaves the file one
+// record longer than the count: the open says so, keeps the count, and the
+// next append writes over the unfinished record; both independent readers
+// then accept the file.
+TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend) {
   make_ledger({{"A1", 1, "", 1}}, false);
   d4close_every();
   const auto before = file_bytes("LEDGER.DBF");
@@ -65,12 +72,39 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsWrittenIsReportedNotGuessed) {
       [] {
         d4open_table("LEDGER");
         d4blank_record();
+        f4put_text(f4ref("CASHREF2"), "LOST");
         d4add_record();
       },
       1);
-  EXPECT_EQ(d4open_table("LEDGER"), r4error);
-  EXPECT_EQ(errors(), std::vector<int>{int(E4::data_corrupt)});
   EXPECT_EQ(file_bytes("LEDGER.DBF").size(), before.size() + 27);
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  EXPECT_EQ(d4record_count(), 1);
+  ASSERT_EQ(reported().size(), 1u);
+  EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
+  EXPECT_EQ(reported()[0].detail, "LEDGER.DBF: an unfinished record after the last one is ignored");
+  reported().clear();
+  EXPECT_EQ(walk(), "A1");
+  append({"B2", 2, "20240105", 2.5});
+  d4close_every();
+  EXPECT_EQ(file_bytes("LEDGER.DBF").size(), before.size() + 27);
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  EXPECT_EQ(walk(), "A1,B2");
+  EXPECT_TRUE(errors().empty());
+  d4close_every();
+
+  const std::string scripts = std::string(PLAXON_SOURCE_DIR) + "/tests/engine/";
+  const std::string expected = " |A1|1.00||1.00|\n |B2|2.00|20240105|2.50|\n";
+  auto output = [](const std::string& command) {
+    const int rc = std::system((command + " >reader.out 2>reader.err").c_str());
+    std::ifstream in(rc == 0 ? "reader.out" : "reader.err");
+    std::stringstream text;
+    text << in.rdbuf();
+    return rc == 0 ? text.str() : "failed: " + text.str();
+  };
+  if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0)
+    EXPECT_EQ(output("/usr/bin/python3 " + scripts + "read_dbf.py LEDGER.DBF"), expected);
+  if (std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0)
+    EXPECT_EQ(output("perl " + scripts + "read_dbf.pl LEDGER.DBF"), expected);
 }
 
 TEST_F(RecordsTest, HeaderCarriesCountAndDateOfLastUpdate) {
