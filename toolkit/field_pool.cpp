@@ -29,6 +29,8 @@ int field_take(int window) {
 
 bool field_last_take_failed() { return last_take_failed; }
 
+void field_note_refused() { last_take_failed = true; }
+
 namespace {
 
 int take(int window) {

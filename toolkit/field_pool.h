@@ -57,9 +57,11 @@ constexpr int kFieldPoolLimit = 32767;  // handles are 16-bit
 // Takes a free record, appends it to `window`'s chain and returns its handle;
 // -1 when the window is unknown or the pool is full.
 int field_take(int window);
-// True when the last field_take failed: the operations on "the last added
-// field" then do nothing.
+// True when the last field_take failed, or when an add was refused since
+// (field_note_refused): the operations on "the last added field" then do
+// nothing.
 bool field_last_take_failed();
+void field_note_refused();
 bool field_is_live(int field);
 // REQUIRES: field_is_live(field).
 FieldRecord& field_at(int field);

@@ -58,8 +58,28 @@ std::string blank_date_text(const std::string& picture) {
   return out;
 }
 
+// The decimal number at the start of the text: leading blanks, a sign,
+// digits, a point and digits; anything else ends it ("12a" gives 12, "abc"
+// 0). Exponents, hexadecimal and the words "inf" and "nan" are not numbers
+// here.
 double number_at_start(const std::string& text) {
-  return std::strtod(text.c_str(), nullptr);
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  std::string plain;
+  if (text[i] == '+' || text[i] == '-') plain += text[i++];
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      plain += c;
+    } else if (c == '.' && !point) {
+      point = true;
+      plain += c;
+    } else {
+      break;
+    }
+  }
+  return std::strtod(plain.c_str(), nullptr);
 }
 
 long long_at_start(const std::string& text) {
@@ -183,8 +203,12 @@ Picture field_edit_picture(int field) {
     case FieldKind::number:
     case FieldKind::real:
     case FieldKind::integer: {
-      std::string run(static_cast<size_t>(std::max<int>(f.display_width, 0)), '#');
-      const int dot = f.display_width - f.decimals - 1;
+      // A number held as text runs over its whole stored text (wider than
+      // the field shown when the display is narrowed), so that the point
+      // stands where the stored text has it; the others are as wide as shown.
+      const int width = f.kind == FieldKind::number ? f.data_length : f.display_width;
+      std::string run(static_cast<size_t>(std::max(width, 0)), '#');
+      const int dot = width - f.decimals - 1;
       if (f.decimals > 0 && dot >= 0) run[static_cast<size_t>(dot)] = '.';
       return Picture(run, true, false);
     }

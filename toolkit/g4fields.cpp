@@ -16,9 +16,16 @@ namespace {
 
 constexpr int kMaxTableWidth = 256;
 
+// An add that gives no field leaves the last-field operations idle, so that
+// they cannot land on the field added before it.
+int refused() {
+  field_note_refused();
+  return -1;
+}
+
 int add_field(int row, int column, FieldKind kind, FieldData data) {
   const int window = window_resolve(-1);
-  if (window < 0) return -1;
+  if (window < 0) return refused();
   const int handle = field_take(window);
   if (handle < 0) return -1;
   FieldRecord& f = field_at(handle);
@@ -39,7 +46,7 @@ int last_field() {
 
 template <class T>
 int add_variable(int row, int column, FieldKind kind, T* variable) {
-  if (variable == nullptr) return -1;
+  if (variable == nullptr) return refused();
   return add_field(row, column, kind, variable);
 }
 
@@ -73,7 +80,7 @@ int g4data_field(int row, int column, int table_field) {
     case 'F': kind = FieldKind::number; break;
     case 'D': kind = FieldKind::date; break;
     case 'L': kind = FieldKind::text; logical = true; break;
-    default: return -1;  // memo fields, and handles the engine does not know
+    default: return refused();  // memo fields, and handles the engine does not know
   }
   const int handle = add_field(row, column, kind, TableField{table_field});
   if (handle < 0) return -1;

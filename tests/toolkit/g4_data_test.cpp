@@ -116,3 +116,31 @@ TEST_F(DataFieldTest, UnknownFieldGetsNoField) {
 
 }  // namespace
 }  // namespace v4_test
+
+namespace v4_test {
+namespace {
+
+TEST_F(DataFieldTest, NarrowedNumberWithDecimals) {
+  struct Case {
+    std::vector<int> keys;
+    const char* stored;
+  };
+  // PRICE is N 8,2 holding 3.50, shown 5 wide: the text scrolls, the point
+  // stays where the stored text has it.
+  const std::vector<Case> cases = {
+      {{key::enter}, "    3.50"},
+      {{'1', '2', '.', '2', '5'}, "   12.25"},
+  };
+  for (const Case& c : cases) {
+    fresh();
+    ASSERT_GE(g4data_field(1, 1, f4ref("PRICE")), 0);
+    g4sizes(0, 5);
+    for (int k : c.keys) script_keys({k});
+    EXPECT_EQ(g4run_form(), key::enter);
+    EXPECT_EQ(d4write_record(), 0);
+    EXPECT_EQ(stored("PRICE"), c.stored);
+  }
+}
+
+}  // namespace
+}  // namespace v4_test

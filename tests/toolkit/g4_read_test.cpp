@@ -102,6 +102,10 @@ const std::vector<TypingCase> kTyping = {
     {"double: a point with nothing typed gives 0", 'd', nullptr, "7", ".", {key::enter}, "0.00", key::enter},
     {"double: minus sign", 'd', nullptr, "", "-4.", {key::enter}, "-4.00", key::enter},
     {"double: letters refused", 'd', nullptr, "", "x9.", {key::enter}, "9.00", key::enter},
+    {"double: only a decimal number is read", 'd', "XXXXXXXX", "", "1e3", {key::enter}, "1.00", key::enter},
+    {"double: hexadecimal is not a number", 'd', "XXXXXXXX", "", "0x10", {key::enter}, "0.00", key::enter},
+    {"double: nan is not a number", 'd', "XXXXXXXX", "", "nan", {key::enter}, "0.00", key::enter},
+    {"double: inf is not a number", 'd', "XXXXXXXX", "", "-inf", {key::enter}, "0.00", key::enter},
 
     {"date typed in full moves on", 'D', "DD/MM/YY", "        ", "010293", {}, "19930201", key::enter},
     {"blank date accepted as 8 blanks", 'D', "DD/MM/YY", "        ", "", {key::enter}, "        ", key::enter},
@@ -420,6 +424,26 @@ TEST_F(FormTest, ShowAllFormatsEveryKind) {
                          "  42", "-1234567", "    3.50", "  3.50"};
   for (int row = 0; row < 10; ++row)
     EXPECT_EQ(at(row, 0, static_cast<int>(std::string(shown[row]).size())), shown[row]) << "row " << row;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormTest, AFieldRefusedLeavesTheLastFieldOperationsIdle) {
+  std::string first = "    ", date(8, ' ');
+  ASSERT_GE(g4text_field(1, 5, &first), 0);
+  EXPECT_EQ(g4date_field(2, 5, nullptr), -1);
+  // Meant for the refused field: must not land on the one before it.
+  EXPECT_EQ(g4template("99/99"), -1);
+  EXPECT_EQ(g4help_line("Date"), -1);
+  EXPECT_EQ(g4sizes(2, 2), -1);
+  EXPECT_EQ(read_typed("ab/c", {key::enter}), key::enter);
+  EXPECT_EQ(first, "ab/c");
+  EXPECT_EQ(screen_text(24, 0, 4), "    ");
+  // The next field added takes them again.
+  ASSERT_GE(g4date_field(2, 5, &date), 0);
+  EXPECT_EQ(g4template("DD/MM/YY"), 0);
 }
 
 }  // namespace
