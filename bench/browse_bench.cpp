@@ -1,7 +1,9 @@
 // What one Down costs on a full browse screen over a table of 10,000
 // records: processor time per keystroke for handling the key, redisplaying
-// into video memory and rendering the terminal's bytes, and the count of
-// cells that changed. The goal is well under 1 ms of processor time.
+// into video memory and rendering the terminal's bytes through the terminal
+// renderer; the cells that changed in video memory against the cells the
+// renderer sent. The goals: well under 1 ms of processor time a keystroke,
+// and only the changed cells sent.
 //
 // usage: browse_bench [KEYSTROKES]
 //
@@ -112,13 +114,31 @@ struct Measure {
   int last_key = 0;
   double since = 0;
   double total = 0;
-  long keys = 0, cells = 0;
+  long keys = 0, cells = 0, sent = 0;
   long bytes = 0;
   std::vector<VideoCell> before;
   ScreenRenderer renderer;
   std::string out;
 };
 Measure m;
+
+// Glyphs in the renderer's bytes, one a cell: the UTF-8 characters outside
+// the CSI sequences.
+long glyphs_in(const std::string& bytes) {
+  long glyphs = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7e)) ++i;
+      ++i;
+      continue;
+    }
+    if ((b & 0xc0) != 0x80 && b >= 0x20) ++glyphs;
+    ++i;
+  }
+  return glyphs;
+}
 
 std::vector<VideoCell> snapshot() {
   std::vector<VideoCell> cells(static_cast<size_t>(kScreenRows * kScreenCols));
@@ -133,6 +153,7 @@ int measuring_filter(int key) {
     m.total += cpu_seconds() - m.since;
     ++m.keys;
     m.bytes += static_cast<long>(m.out.size());
+    m.sent += glyphs_in(m.out);
     const std::vector<VideoCell> now = snapshot();
     for (size_t i = 0; i < now.size(); ++i)
       if (now[i].ch != m.before[i].ch || now[i].attr != m.before[i].attr) ++m.cells;
@@ -145,6 +166,9 @@ int measuring_filter(int key) {
   m.since = cpu_seconds();
   return key;
 }
+
+constexpr double kGoalMicroseconds = 1000;
+bool all_goals_met = true;
 
 // Runs the browse screen: the `lead` keys, then `pattern` `repeats` times,
 // then Exit; the keys equal to `measured` are timed.
@@ -172,8 +196,12 @@ void run_case(const char* what, const std::vector<int>& lead, const std::vector<
   kbd_set_filter(nullptr);
   script_stop();
   const double keys = static_cast<double>(std::max(m.keys, 1L));
-  std::printf("%-40s %8.1f us CPU %8.1f cells %8.0f bytes\n", what, m.total * 1e6 / keys,
-              static_cast<double>(m.cells) / keys, static_cast<double>(m.bytes) / keys);
+  const double us = m.total * 1e6 / keys;
+  const bool met = m.keys > 0 && us < kGoalMicroseconds && m.sent == m.cells;
+  all_goals_met = all_goals_met && met;
+  std::printf("%-36s %8.1f %10.1f %10.1f %8.0f  %s\n", what, us, static_cast<double>(m.cells) / keys,
+              static_cast<double>(m.sent) / keys, static_cast<double>(m.bytes) / keys,
+              met ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -192,7 +220,10 @@ int main(int argc, char** argv) {
   make_table();
   const int index = i4find_open("BENCHACC");
 
-  std::printf("%ld records, %d keystrokes a case\n", kRecords, count);
+  std::printf("%ld records, %d keystrokes a case; a keystroke's figures:\n", kRecords, count);
+  std::printf("goal: under %.0f us of processor time, and cells sent = cells changed\n\n",
+              kGoalMicroseconds);
+  std::printf("%-36s %8s %10s %10s %8s  %s\n", "case", "us CPU", "changed", "sent", "bytes", "goal");
   // Down and Up in turn on the first two rows: only the cursor moves.
   run_case("Down within the screen", {'Z'}, {key::down, key::up}, count, key::down, -1);
   const int scroll = std::min<int>(count, static_cast<int>(kRecords) - 40);
@@ -202,5 +233,6 @@ int main(int argc, char** argv) {
   d4close_every();
   std::filesystem::current_path(home);
   std::filesystem::remove_all(dir);
+  std::printf("\n%s\n", all_goals_met ? "all goals met" : "a goal was missed");
   return 0;
 }

@@ -221,8 +221,12 @@ TEST_F(FormTest, IllegalDateShowsTheBoxAndTheCursorStays) {
   // The keys run out while the box waits for its key.
   EXPECT_EQ(read_typed("310293"), -1);
   const std::string dump = screen_dump();
-  EXPECT_NE(dump.find(" Illegal Date: "), std::string::npos) << dump;
-  EXPECT_NE(dump.find("31/02/93"), std::string::npos) << dump;
+  // The message box of two strings, 15 wide: corners (10, 30) and (14, 50),
+  // the line on inner row 1, column 2.
+  EXPECT_EQ(screen_text(10, 33, 15), " Illegal Date: ") << dump;
+  EXPECT_EQ(screen_text(12, 33, 8), "31/02/93") << dump;
+  EXPECT_EQ(screen_char(10, 30), 201);
+  EXPECT_EQ(screen_char(14, 50), 188);
 }
 
 TEST_F(FormTest, AfterTheIllegalDateBoxTheFieldIsReadAgain) {

@@ -180,6 +180,46 @@ TEST_F(ScreenTest, ModifyChosenInThePullDown) {
   EXPECT_EQ(name_of(1), "QAROL     ");
 }
 
+TEST_F(ScreenTest, AddCopyChosenAtOnceByItsHotKey) {
+  make_people(kThree);
+  EXPECT_TRUE(run({key::right, key::right, key::enter, 'c', key::enter, key::enter, key::enter,
+                   key::alt('X')}));
+  ASSERT_EQ(d4record_count(), 4);
+  EXPECT_EQ(name_of(4), "CAROL     ");
+}
+
+TEST_F(ScreenTest, UpAndDownInAPullDownMoveItsHighlightOnly) {
+  make_people(kThree);
+  // Down picks "Delete Record"; the record stays the first.
+  EXPECT_FALSE(run({key::right, key::enter, key::down, key::enter}));
+  d4goto_record(1);
+  EXPECT_TRUE(d4is_deleted());
+  d4goto_record(2);
+  EXPECT_FALSE(d4is_deleted());
+}
+
+TEST_F(ScreenTest, KeysThatEndTheFormAndWhatFollows) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"Down past the last field saves and stays", {'M', key::down, key::down, key::down}, "CAROL"},
+      {"Enter past the last field saves and stays", {'M', key::enter, key::enter, key::enter}, "CAROL"},
+      {"PgDn saves and pages", {'M', key::pgdn}, "ALICE"},
+      {"lower-case letters are commands", {'m', key::enter, key::enter, key::enter, 'b'}, "BOB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    make_people(kThree);
+    for (int k : c.keys) script_keys({k});
+    EXPECT_FALSE(run({}));
+    EXPECT_EQ(form_name(), c.shown);
+  }
+}
+
 // ---- moving ----------------------------------------------------------------
 
 TEST_F(ScreenTest, MovesInEditMode) {
@@ -245,6 +285,23 @@ TEST_F(ScreenTest, BrowseRowsAndPaging) {
   }
 }
 
+TEST_F(ScreenTest, BrowseDeletionMarksStandLeftOfTheFirstField) {
+  make_people(kThree);
+  EXPECT_FALSE(run({'Z', key::down, 'D'}));
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(screen_text(kListFirstRow + row, kListNameColumn - 1, 1), row == 1 ? "*" : " ") << row;
+  EXPECT_EQ(screen_attr(kListFirstRow, kListNameColumn), 7);  // fields shown in 7
+  EXPECT_EQ(video_cursor_row(), kListFirstRow + 1);
+}
+
+TEST_F(ScreenTest, BottomOfAShortTableIsItsLastFilledRow) {
+  make_people(kThree);
+  EXPECT_FALSE(run({'Z', 'B'}));
+  EXPECT_EQ(list_name(0), "CAROL");
+  EXPECT_EQ(list_name(2), "BOB");
+  EXPECT_EQ(video_cursor_row(), kListFirstRow + 2);
+}
+
 TEST_F(ScreenTest, BrowseEditsInPlaceAndSwitchesBack) {
   make_people(kThree);
   EXPECT_FALSE(run({'Z', key::down, 'M', 'E', 'V', 'E', key::enter, key::enter, key::enter, 'E'}));
@@ -270,21 +327,27 @@ TEST_F(ScreenTest, RecordNumberBox) {
   EXPECT_EQ(screen_text(11, 23, 29), "Enter Record Number:        1") << screen_dump();
   EXPECT_EQ(screen_text(12, 23, 29), "Records in Database:        3");
   EXPECT_EQ(screen_attr(11, 44), 112);  // the entry field
+  EXPECT_EQ(screen_char(9, 20), 201);     // double line in 7
+  EXPECT_EQ(screen_attr(9, 20), 7);
+  EXPECT_EQ(screen_char(14, 58), 188);
+  EXPECT_EQ(screen_char(12, 20), 186);
 }
 
 TEST_F(ScreenTest, RecordNumberMovesOnlyInsideTheTable) {
   struct Case {
     const char* typed;
     const char* shown;
+    int end;  // the key that ends the box
   };
-  for (const Case& c : {Case{"2", "ALICE"}, Case{"3", "BOB"}, Case{"0", "CAROL"}, Case{"4", "CAROL"},
-                        Case{"-1", "CAROL"}}) {
+  for (const Case& c : {Case{"2", "ALICE", key::enter}, Case{"3", "BOB", key::enter},
+                        Case{"0", "CAROL", key::enter}, Case{"4", "CAROL", key::enter},
+                        Case{"-1", "CAROL", key::enter}, Case{"2", "CAROL", key::esc}}) {
     SCOPED_TRACE(c.typed);
     fresh();
     make_people(kThree);
     script_keys({'R', key::ctrl_y});
     script_type(c.typed);
-    EXPECT_FALSE(run({key::enter}));
+    EXPECT_FALSE(run({c.end}));
     EXPECT_EQ(form_name(), c.shown);
     EXPECT_FALSE(screen_has("Record Number Command"));
   }
