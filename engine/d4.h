@@ -34,6 +34,18 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks,
 // Writes every changed record, flushes headers and indexes, releases locks,
 // closes every table and index. Safe to call more than once.
 int d4close_every();
+// Writes everything the engine holds back: the changed blocks of every open
+// index. Cheap when nothing waits (the screens call it whenever the program
+// waits for a key). The record buffer is not written: a change there is
+// written by the next move or d4write_record, as always.
+//
+// The rule: a table is written through (a record is in the file when the
+// call that wrote it returns); index blocks are written back at this call,
+// at close, d4close_every, before a pack or rebuild, on the fatal-error
+// clean-up, and whenever many have gathered. After a crash an index may
+// therefore be out of date (books check finds it, books reindex repairs it);
+// the table never is.
+int d4flush_all();
 
 // ---- tables --------------------------------------------------------------
 // Opens NAME.DBF (name without extension, case-insensitive on disk lookup),

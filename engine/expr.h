@@ -50,6 +50,12 @@ class Expr {
   // reason ("unknown field XYZ", "unbalanced parenthesis"...).
   bool compile(std::string_view source, const std::vector<FieldDesc>& fields, std::string* error);
   ExprValue evaluate(std::span<const uint8_t> record) const;
+  // When the whole expression is one character or numeric field: writes the
+  // index key of `record` into `out` (a character key blank-padded or cut to
+  // out.size(); a numeric key as 8 little-endian bytes of the double) exactly
+  // as evaluate() would give it, and returns true. False for any other
+  // expression (nothing written): evaluate it instead.
+  bool field_key(std::span<const uint8_t> record, std::span<uint8_t> out) const;
   ExprType result_type() const;
   // Width of a character result (fixed for a given expression); 8 for numeric and date.
   int result_width() const;

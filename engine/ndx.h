@@ -56,8 +56,11 @@ class NdxFile {
   const std::string& path() const;
 
   // Maintenance. insert/remove keep the tree balanced and the header current.
-  // Each change is written to the file before it returns; a change that fails
-  // writes nothing. Character keys are blank-padded or cut to the key length;
+  // The blocks a change alters are kept (dirty) and written by flush(), by
+  // rebuild(), when the index closes, or when many have gathered: until then
+  // the file may hold the tree as it was, so after a crash an index can be
+  // out of date (a check finds it, a rebuild repairs it). A change that fails
+  // keeps nothing. Character keys are blank-padded or cut to the key length;
   // numeric keys must be 8 bytes; record 0 is refused.
   // After insert the cursor stands on the new entry. Inserting an entry that
   // is already there is an error (the cursor then stands on it). In a unique
@@ -75,9 +78,20 @@ class NdxFile {
   // (key, record) pairs count once; a unique index keeps the lowest record of
   // each key. The file is cut to the new tree; the cursor is reset (before
   // the first entry). Bad entries are refused before anything is written.
+  // Dirty blocks are written first, so that the file is a whole tree should
+  // the rebuild be cut off.
   NdxStatus rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries);
-  // Changes are already written when they return: flush has nothing to wait for.
+  // The same from flat buffers: key i is bytes i*key_length .. of `keys`
+  // (character keys already blank-padded, numeric keys 8-byte doubles), its
+  // record records[i]. Memory stays near key length + 4 bytes per entry.
+  NdxStatus rebuild_flat(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // Writes every dirty block, in block order and few writes, then the header
+  // if it changed. Costs nothing when nothing is dirty. A failure marks the
+  // index damaged (only a rebuild may change it again).
   NdxStatus flush();
+  // True when changes wait for flush() (false again after a failed one:
+  // the failure was reported, and only close tries once more).
+  bool dirty() const;
 
   // Cursor. Each returns the record number at the new position, or 0 when the
   // cursor falls off the end (past the last / before the first entry).

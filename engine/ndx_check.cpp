@@ -11,6 +11,8 @@
 //  - every key under child i lies between separators i - 1 and i.
 #include <optional>
 
+#include <algorithm>
+
 #include "engine/ndx_impl.h"
 
 namespace engine {
@@ -86,6 +88,9 @@ NdxStatus NdxFile::check(std::vector<std::pair<std::vector<uint8_t>, uint32_t>>*
   uint64_t blocks = 0;
   std::string why;
   if (!im.file.size_in_blocks(&blocks, &why)) return im.failure(why);
+  // A header not yet written back is the file's: the write-back grows the
+  // file to it.
+  if (im.header_dirty) blocks = std::max<uint64_t>(blocks, im.header.block_count);
   if (blocks < im.header.block_count) {
     return im.corrupt("the header counts " + std::to_string(im.header.block_count) + " blocks but the file holds " +
                       std::to_string(blocks));

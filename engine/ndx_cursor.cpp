@@ -172,10 +172,16 @@ int NdxFile::Impl::route(const NdxNode& node, std::span<const uint8_t> key, cons
     else hi = mid;
   }
   const int after = lo;
-  lo = first;
-  hi = after;
-  NdxKey top;
+  if (first == after) return first;
+  // Entries with equal keys are mostly added with rising record numbers,
+  // after all the others: try the last candidate before searching.
+  NdxKey& top = route_key;
   uint32_t top_record = 0;
+  const bool last_any = max_entry(node.children[static_cast<size_t>(after - 1)], &top, &top_record, status);
+  if (!status->ok) return -1;
+  if (last_any && compare_entries(top, top_record, key, *record) < 0) return after;
+  lo = first;
+  hi = last_any ? after - 1 : after;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     const bool any = max_entry(node.children[static_cast<size_t>(mid)], &top, &top_record, status);
@@ -188,6 +194,7 @@ int NdxFile::Impl::route(const NdxNode& node, std::span<const uint8_t> key, cons
 
 bool NdxFile::Impl::descend_to(std::span<const uint8_t> key, const uint32_t* record,
                                std::vector<NdxNodeRef>* nodes, NdxStatus* status) {
+  seek_later = false;
   cursor.clear();
   nodes->clear();
   uint32_t block = header.root;
@@ -230,6 +237,7 @@ uint32_t NdxFile::Impl::position_at(std::span<const uint8_t> key, const uint32_t
 }
 
 uint32_t NdxFile::Impl::record_here(NdxStatus* status) {
+  settle_later();
   if (off != Off::none || cursor.empty()) return 0;
   NdxNodeRef node = load(cursor.back().block, status);
   if (!node || !node->leaf) return 0;
@@ -238,11 +246,22 @@ uint32_t NdxFile::Impl::record_here(NdxStatus* status) {
   return node->records[static_cast<size_t>(slot)];
 }
 
+void NdxFile::Impl::settle_later() {
+  if (!seek_later) return;
+  seek_later = false;
+  NdxStatus status;
+  const NdxKey key = std::move(later_key);
+  const uint32_t record = later_record;
+  later_key.clear();
+  position_at(key, &record, &status);
+}
+
 // ---- public cursor ------------------------------------------------------------
 
 uint32_t NdxFile::first() {
   Impl& im = *impl_;
   NdxStatus status;
+  im.seek_later = false;
   im.cursor.clear();
   if (!im.descend_edge(im.header.root, true, &status)) {
     im.note(status);
@@ -256,6 +275,7 @@ uint32_t NdxFile::first() {
 uint32_t NdxFile::last() {
   Impl& im = *impl_;
   NdxStatus status;
+  im.seek_later = false;
   im.cursor.clear();
   if (!im.descend_edge(im.header.root, false, &status)) {
     im.note(status);
@@ -267,6 +287,7 @@ uint32_t NdxFile::last() {
 
 uint32_t NdxFile::next() {
   Impl& im = *impl_;
+  im.settle_later();
   if (im.off == Impl::Off::before_first || (im.off == Impl::Off::none && im.cursor.empty())) return first();
   if (im.off == Impl::Off::after_last) return 0;
   NdxStatus status;
@@ -276,6 +297,7 @@ uint32_t NdxFile::next() {
 
 uint32_t NdxFile::prev() {
   Impl& im = *impl_;
+  im.settle_later();
   if (im.off == Impl::Off::after_last || (im.off == Impl::Off::none && im.cursor.empty())) return last();
   if (im.off == Impl::Off::before_first) return 0;
   NdxStatus status;
@@ -315,6 +337,7 @@ bool NdxFile::seek_entry(std::span<const uint8_t> key, uint32_t record) {
 
 std::vector<uint8_t> NdxFile::current_key() const {
   Impl& im = *impl_;
+  im.settle_later();
   if (im.off != Impl::Off::none || im.cursor.empty()) return {};
   NdxStatus status;
   NdxNodeRef node = im.load(im.cursor.back().block, &status);

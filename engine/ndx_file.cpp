@@ -28,6 +28,10 @@ NdxNodeRef NdxFile::Impl::load(uint32_t block, NdxStatus* status) {
     if (it != pending.end()) return it->second;
   }
   if (auto hit = cache.find(block)) return hit;
+  if (auto it = dirty.find(block); it != dirty.end()) {
+    cache.put(block, it->second);
+    return it->second;
+  }
   NdxBlock bytes(kNdxBlockSize);
   std::string why;
   if (!file.read(block, bytes, &why)) {
@@ -92,38 +96,61 @@ uint32_t NdxFile::Impl::allocate() {
 void NdxFile::Impl::release(uint32_t block) { released.push_back(block); }
 
 NdxStatus NdxFile::Impl::commit() {
-  std::string why;
   for (const uint32_t b : released) pending.erase(b);
-  // New blocks first, then the changed ones, then the header that reaches them.
-  NdxBlock bytes(kNdxBlockSize);
-  for (const auto& [block, node] : pending) {
-    ndx_encode_node(*node, header, bytes);
-    if (!file.write(block, bytes, &why)) {
-      abandon(true);  // part of the change may be on disk
-      return failure(why);
-    }
+  for (auto& [block, node] : pending) {
+    cache.put(block, node);
+    dirty.insert_or_assign(block, std::move(node));
   }
-  if (header.block_count > file_blocks) {
-    if (!file.resize(header.block_count, &why)) {
-      abandon(true);  // part of the change may be on disk
-      return failure(why);
-    }
-    file_blocks = header.block_count;
-  }
-  if (header.root != header_before.root || header.block_count != header_before.block_count) {
-    if (!file.write(0, ndx_encode_header(header), &why)) {
-      abandon(true);  // part of the change may be on disk
-      return failure(why);
-    }
-  }
-  for (auto& [block, node] : pending) cache.put(block, node);
   for (const uint32_t b : released) {
+    // A block cut out of the tree need not reach the disk.
     cache.erase(b);
+    dirty.erase(b);
     free_blocks.push_back(b);
   }
+  if (header.root != header_before.root || header.block_count != header_before.block_count) header_dirty = true;
   pending.clear();
   released.clear();
   changing = false;
+  if (dirty.size() > kNdxDirtyLimit) return write_back();
+  return NdxStatus::good();
+}
+
+NdxStatus NdxFile::Impl::write_back() {
+  if (dirty.empty() && !header_dirty) return NdxStatus::good();
+  std::string why;
+  auto give_up = [&] {
+    // Part of the tree may be on disk: only a rebuild can be trusted now.
+    // What is dirty stays, so that reads still see the tree as changed.
+    damaged = true;
+    write_failed = true;
+    return failure(why);
+  };
+  // Blocks first, in runs of consecutive numbers, each in one write; the
+  // header that reaches them last.
+  std::vector<uint8_t> run;
+  uint32_t run_start = 0;
+  auto write_run = [&] {
+    const bool ok = run.empty() || file.write(run_start, run, &why);
+    run.clear();
+    return ok;
+  };
+  for (const auto& [block, node] : dirty) {
+    if (!run.empty() && block != run_start + run.size() / kNdxBlockSize) {
+      if (!write_run()) return give_up();
+    }
+    if (run.empty()) run_start = block;
+    run.resize(run.size() + kNdxBlockSize);
+    ndx_encode_node(*node, header, std::span<uint8_t>(run).subspan(run.size() - kNdxBlockSize));
+  }
+  if (!write_run()) return give_up();
+  if (header.block_count > file_blocks) {
+    if (!file.resize(header.block_count, &why)) return give_up();
+    file_blocks = header.block_count;
+  }
+  if (header_dirty && !file.write(0, ndx_encode_header(header), &why)) return give_up();
+  dirty.clear();
+  header_dirty = false;
+  write_failed = false;
   return NdxStatus::good();
 }
 
@@ -142,7 +169,11 @@ void NdxFile::Impl::abandon(bool corruption) {
 // ---- NdxFile -----------------------------------------------------------------
 
 NdxFile::NdxFile() : impl_(std::make_unique<Impl>()) {}
-NdxFile::~NdxFile() = default;
+// Whatever is still dirty goes to the file; a failure here has no one left
+// to hear it (callers flush first to hear it).
+NdxFile::~NdxFile() {
+  if (impl_ && !impl_->file.read_only()) impl_->write_back();
+}
 
 NdxStatus NdxFile::create(const std::string& path, const std::string& expression, bool numeric, int key_length,
                           bool unique, std::unique_ptr<NdxFile>* out, bool overwrite) {
@@ -203,9 +234,10 @@ NdxStatus NdxFile::open(const std::string& path, std::unique_ptr<NdxFile>* out) 
 const NdxHeader& NdxFile::header() const { return impl_->header; }
 const std::string& NdxFile::path() const { return impl_->path; }
 
-NdxStatus NdxFile::flush() {
-  // Every change is written when it completes; nothing waits here.
-  return NdxStatus::good();
+NdxStatus NdxFile::flush() { return impl_->write_back(); }
+
+bool NdxFile::dirty() const {
+  return !impl_->write_failed && (!impl_->dirty.empty() || impl_->header_dirty);
 }
 
 int NdxFile::compare(std::span<const uint8_t> a, std::span<const uint8_t> b) const {

@@ -3,10 +3,16 @@
 // ndx_rebuild.cpp, ndx_check.cpp). Private to the engine.
 //
 // Reading goes through a cache of decoded nodes. A change (insert, remove)
-// builds the blocks it alters in `pending` and writes them, with the header
-// when it changed, only when it has succeeded; a change that meets a damaged
-// block writes nothing and marks the index damaged, so that only a rebuild
-// may write to it again.
+// builds the blocks it alters in `pending`; only when it has succeeded do
+// they join `dirty` (and the cache), with the header marked changed when it
+// is. A change that meets a damaged block keeps nothing and marks the index
+// damaged, so that only a rebuild may write to it again.
+//
+// Dirty blocks are written back by write_back(): at flush (close, the
+// program waiting for a key, before a rebuild) and whenever more than
+// kNdxDirtyLimit have gathered. They go in block order, each run of
+// consecutive blocks in one write, then the header. Until then the file
+// holds the tree as it was at the last write-back.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +30,10 @@ namespace engine {
 
 using NdxKey = std::vector<uint8_t>;
 
+// Dirty blocks an index gathers before they are written without waiting for
+// a flush (about 512 KiB of blocks).
+constexpr size_t kNdxDirtyLimit = 1024;
+
 struct NdxFile::Impl {
   struct Step {
     uint32_t block = 0;
@@ -39,6 +49,13 @@ struct NdxFile::Impl {
   std::vector<uint32_t> free_blocks;  // cut out of the tree since opening; reused first
   bool damaged = false;
 
+  // Changes made and not yet written, by block; the header too when set.
+  std::map<uint32_t, NdxNodeRef> dirty;
+  bool header_dirty = false;
+  // A write-back failed: what is dirty stays for reading, and is tried again
+  // only at close (a rebuild starts afresh).
+  bool write_failed = false;
+
   // The change in progress.
   std::map<uint32_t, NdxNodeRef> pending;
   std::vector<uint32_t> released;
@@ -50,6 +67,17 @@ struct NdxFile::Impl {
   std::vector<Step> cursor;
   Off off = Off::before_first;
   NdxStatus error;
+  // After an insert the cursor belongs on the new entry; it is put there
+  // only when a cursor operation needs it (bulk appends never do).
+  bool seek_later = false;
+  NdxKey later_key;
+  uint32_t later_record = 0;
+
+  // Buffers reused by every insert and remove.
+  NdxKey change_key;
+  std::vector<NdxNodeRef> change_nodes;
+  std::vector<Step> change_path;
+  NdxKey route_key;
 
   // ---- ndx_file.cpp ----
   NdxStatus corrupt(const std::string& what) const;  // "<file>: index damaged: <what>"
@@ -66,7 +94,11 @@ struct NdxFile::Impl {
   void stage(uint32_t block, NdxNode node);
   uint32_t allocate();
   void release(uint32_t block);
+  // Ends the change: its blocks become dirty (written back when too many are).
   NdxStatus commit();
+  // Writes every dirty block and the header if changed; a failure marks the
+  // index damaged.
+  NdxStatus write_back();
   // Drops the change; with `corruption`, also refuses later changes.
   void abandon(bool corruption);
 
@@ -94,9 +126,12 @@ struct NdxFile::Impl {
   uint32_t position_at(std::span<const uint8_t> key, const uint32_t* record, NdxStatus* status);
   uint32_t record_here(NdxStatus* status);
   void note(const NdxStatus& status);
+  // Puts the cursor on the entry an insert made, if it is still owed.
+  void settle_later();
   void reset_cursor() {
     cursor.clear();
     off = Off::before_first;
+    seek_later = false;
   }
 };
 

@@ -27,7 +27,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   if (im.damaged) return im.corrupt("rebuild the index before changing it");
   if (im.file.read_only()) return im.failure("the file is read-only");
   if (record == 0) return im.failure("record number 0 cannot be indexed");
-  NdxKey key;
+  NdxKey& key = im.change_key;
   if (!im.normalize(key_in, &key, &status)) return status;
   const size_t k = im.key_length();
   const size_t most = im.header.keys_per_block;
@@ -46,13 +46,14 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     if (exact) return NdxStatus::good();
   }
 
-  std::vector<NdxNodeRef> nodes;
+  std::vector<NdxNodeRef>& nodes = im.change_nodes;
   if (!im.descend_to(key, &record, &nodes, &status)) {
     im.reset_cursor();
     im.damaged = true;
     return status;
   }
-  std::vector<Impl::Step> path = im.cursor;
+  std::vector<Impl::Step>& path = im.change_path;
+  path = im.cursor;
   im.begin_change();
 
   // The leaf.
@@ -60,7 +61,8 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   const size_t slot = static_cast<size_t>(path.back().slot);
   if (slot < leaf.count(k) && im.compare_entries(leaf.key(slot, k), leaf.records[slot], key, record) == 0) {
     im.abandon(false);
-    seek_entry(key, record);
+    const NdxKey here = key;
+    seek_entry(here, record);
     return im.failure("record " + std::to_string(record) + " is already in the index under this key");
   }
   leaf.keys.insert(key_at(leaf, slot, k), key.begin(), key.end());
@@ -125,11 +127,16 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   }
 
   status = im.commit();
-  if (!status.ok) return status;
-  // The change is made; a damaged block met on the way back to it is
-  // reported by the next take_error().
-  seek_entry(key, record);
-  return NdxStatus::good();
+  // The change is made (a failed write-back marks the index damaged); the
+  // cursor goes onto the new entry when next it is used, and a damaged block
+  // met on the way there is reported by take_error() after that.
+  im.cursor.clear();
+  im.off = Impl::Off::none;
+  im.seek_later = true;
+  im.later_key = key;
+  im.later_record = record;
+  nodes.clear();
+  return status;
 }
 
 }  // namespace engine

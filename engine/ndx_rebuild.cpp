@@ -103,35 +103,54 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
   Impl& im = *impl_;
   if (im.file.read_only()) return im.failure("the file is read-only");
   const size_t k = im.key_length();
+  std::vector<uint8_t> keys(entries.size() * k);
+  std::vector<uint32_t> records(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& [key, record] = entries[i];
+    if (im.header.numeric && key.size() != 8)
+      return im.failure("a numeric key is 8 bytes, not " + std::to_string(key.size()));
+    uint8_t* dst = keys.data() + i * k;
+    const size_t n = std::min(key.size(), k);
+    std::memcpy(dst, key.data(), n);
+    std::memset(dst + n, ' ', k - n);
+    records[i] = record;
+  }
+  entries = {};  // the caller's copy is no longer needed
+  return rebuild_flat(std::move(keys), std::move(records));
+}
+
+NdxStatus NdxFile::rebuild_flat(std::vector<uint8_t> keys_in, std::vector<uint32_t> records) {
+  Impl& im = *impl_;
+  if (im.file.read_only()) return im.failure("the file is read-only");
+  const size_t k = im.key_length();
   const size_t e = im.header.entry_size;
   const size_t most = im.header.keys_per_block;
-  NdxStatus status;
+  if (keys_in.size() != records.size() * k)
+    return im.failure("rebuild: " + std::to_string(keys_in.size()) + " key bytes for " +
+                      std::to_string(records.size()) + " records");
+  // What is dirty goes first, so that the file holds a whole tree should the
+  // rebuild be cut off.
+  if (NdxStatus st = im.write_back(); !st.ok) {
+    im.dirty.clear();
+    im.header_dirty = false;
+  }
 
   // Sort small fixed records instead of the entries themselves: the first
   // eight key bytes as an unsigned number whose order is the key order
   // (numeric keys: the double's bits turned so), the record, and where the
-  // whole key lies in one flat copy of the keys.
-  const size_t total = entries.size();
-  std::vector<uint8_t> flat(total * k);
+  // whole key lies in the flat keys.
+  const size_t total = records.size();
+  const std::vector<uint8_t> flat = std::move(keys_in);
   std::vector<SortItem> items(total);
   for (size_t i = 0; i < total; ++i) {
-    auto& [key, record] = entries[i];
+    const uint32_t record = records[i];
     if (record == 0) return im.failure("record number 0 cannot be indexed");
-    uint8_t* dst = flat.data() + i * k;
-    if (im.header.numeric) {
-      if (key.size() != 8) return im.failure("a numeric key is 8 bytes, not " + std::to_string(key.size()));
-      std::memcpy(dst, key.data(), 8);
-      items[i].prefix = number_order(key);
-    } else {
-      const size_t n = std::min(key.size(), k);
-      std::memcpy(dst, key.data(), n);
-      std::memset(dst + n, ' ', k - n);
-      items[i].prefix = text_order(dst, k);
-    }
+    const uint8_t* key = flat.data() + i * k;
+    items[i].prefix = im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k);
     items[i].record = record;
     items[i].index = static_cast<uint32_t>(i);
   }
-  entries = {};  // the caller's copy is no longer needed
+  records = {};
   const size_t tail = im.header.numeric ? 0 : (k > 8 ? k - 8 : 0);
   const uint8_t* keys = flat.data();
   auto key_compare = [&](const SortItem& a, const SortItem& b) {
@@ -163,6 +182,9 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
 
   im.reset_cursor();
   im.cache.clear();
+  im.dirty.clear();
+  im.header_dirty = false;
+  im.write_failed = false;
   im.free_blocks.clear();
   BlockWriter writer(im.file, 1);
 

@@ -134,7 +134,7 @@ int d4drop_filters() {
 
 int d4squeeze() {
   TableSlot* t = selected_table();
-  if (!t || flush_pending(*t) < 0) return r4error;
+  if (!t || flush_pending(*t) < 0 || flush_indexes(*t) < 0) return r4error;
   if (!t->file.writable()) return fail(E4::write, t->file_name);
   const int table = engine_state().selected;
   const DbfFile& source = t->file;
@@ -147,7 +147,7 @@ int d4squeeze() {
 
 int d4squeeze_copy() {
   TableSlot* t = selected_table();
-  if (!t || flush_pending(*t) < 0) return r4error;
+  if (!t || flush_pending(*t) < 0 || flush_indexes(*t) < 0) return r4error;
   if (!t->file.writable()) return fail(E4::write, t->file_name);
   const int table = engine_state().selected;
   const std::string backup = folder_part(t->path) + t->name + ".BAK";

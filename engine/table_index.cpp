@@ -22,14 +22,22 @@ std::string base_name(const std::string& path) {
 
 }  // namespace
 
-std::vector<uint8_t> index_key(const IndexSlot& ix, std::span<const uint8_t> record) {
+void index_key_into(const IndexSlot& ix, std::span<const uint8_t> record, std::span<uint8_t> out) {
+  if (ix.expr.field_key(record, out)) return;
   ExprValue v = ix.expr.evaluate(record);
   if (ix.key_type == 'C') {
-    std::vector<uint8_t> key(size_t(ix.key_length), uint8_t(' '));
-    std::copy_n(v.text.begin(), std::min(v.text.size(), key.size()), key.begin());
-    return key;
+    std::fill(out.begin(), out.end(), uint8_t(' '));
+    std::copy_n(v.text.begin(), std::min(v.text.size(), out.size()), out.begin());
+    return;
   }
-  return ndx_number_key(v.number);
+  const std::vector<uint8_t> number = ndx_number_key(v.number);
+  std::copy_n(number.begin(), std::min(number.size(), out.size()), out.begin());
+}
+
+std::vector<uint8_t> index_key(const IndexSlot& ix, std::span<const uint8_t> record) {
+  std::vector<uint8_t> key(ix.key_type == 'C' ? size_t(ix.key_length) : 8);
+  index_key_into(ix, record, key);
+  return key;
 }
 
 int ordering_index(const TableSlot& t) {
@@ -82,8 +90,19 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record) {
   t.synced_index = -1;
   for (int h : t.indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
-    if (NdxStatus st = ix.file->insert(index_key(ix, record), uint32_t(recno)); !st.ok)
-      result = index_fail(ix, st);
+    ix.key.resize(ix.key_type == 'C' ? size_t(ix.key_length) : 8);
+    index_key_into(ix, record, ix.key);
+    if (NdxStatus st = ix.file->insert(ix.key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
+  }
+  return result;
+}
+
+int flush_indexes(const TableSlot& t) {
+  int result = r4success;
+  for (int h : t.indexes) {
+    IndexSlot& ix = engine_state().indexes[size_t(h)];
+    if (!ix.file || !ix.file->dirty()) continue;
+    if (NdxStatus st = ix.file->flush(); !st.ok) result = fail(E4::write, st.message);
   }
   return result;
 }
@@ -94,8 +113,12 @@ int rebuild_index(int handle) {
   TableSlot* t = table_at(ix->table);
   if (!t) return fail(E4::internal, ix->name);
   t->synced_index = -1;
-  std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries;
-  entries.reserve(size_t(t->count()));
+  // Keys side by side in one buffer: a million records of an 8-byte key take
+  // 12 MB here, not a heap block each.
+  const size_t k = ix->key_type == 'C' ? size_t(ix->key_length) : 8;
+  const size_t count = size_t(t->count());
+  std::vector<uint8_t> keys(count * k);
+  std::vector<uint32_t> records(count);
   const size_t per_chunk = std::max<size_t>(1, kRebuildChunk / t->header.record_length);
   std::vector<uint8_t> chunk;
   for (long first = 1; first <= t->count(); first += long(per_chunk)) {
@@ -106,10 +129,13 @@ int rebuild_index(int handle) {
     for (long i = 0; i < n; ++i) {
       std::span<const uint8_t> rec(chunk.data() + size_t(i) * t->header.record_length,
                                    t->header.record_length);
-      entries.emplace_back(index_key(*ix, rec), uint32_t(first + i));
+      const size_t at = size_t(first - 1 + i);
+      index_key_into(*ix, rec, std::span<uint8_t>(keys).subspan(at * k, k));
+      records[at] = uint32_t(first + i);
     }
   }
-  if (NdxStatus st = ix->file->rebuild(std::move(entries)); !st.ok) return index_fail(*ix, st);
+  if (NdxStatus st = ix->file->rebuild_flat(std::move(keys), std::move(records)); !st.ok)
+    return index_fail(*ix, st);
   if (NdxStatus st = ix->file->flush(); !st.ok) return index_fail(*ix, st);
   // Should the index have been written anew under its name, hold the lock on
   // the new file.
@@ -126,7 +152,7 @@ int close_indexes(int table) {
   for (int h : t->indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     if (ix.file) {
-      if (NdxStatus st = ix.file->flush(); !st.ok) result = index_fail(ix, st);
+      if (NdxStatus st = ix.file->flush(); !st.ok) result = fail(E4::write, st.message);
     }
     ix = IndexSlot{};
   }

@@ -170,6 +170,20 @@ int d4close_every() {
   return result;
 }
 
+int d4flush_all() {
+  auto& s = engine_state();
+  // A failure is reported through the hook, whose window may itself wait
+  // for a key and so come back here.
+  if (!s.started || s.flushing) return r4success;
+  s.flushing = true;
+  int result = r4success;
+  for (const TableSlot& t : s.tables) {
+    if (t.in_use && flush_indexes(t) < 0) result = r4error;
+  }
+  s.flushing = false;
+  return result;
+}
+
 int d4pick_table(int handle) {
   ensure_started();
   auto& s = engine_state();

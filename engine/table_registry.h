@@ -34,6 +34,7 @@ struct IndexSlot {
   char key_type = 'C';  // 'C', 'N', 'D'
   int key_length = 0;
   FileLock lock;
+  std::vector<uint8_t> key;  // reused for the key of each append
 };
 
 struct TableSlot {
@@ -79,6 +80,7 @@ struct EngineState {
   std::vector<IndexSlot> indexes;
   int selected = -1;
   bool closing = false;
+  bool flushing = false;
 };
 
 EngineState& engine_state();
@@ -110,7 +112,9 @@ int append_buffer(TableSlot& t);
 int write_header_count(TableSlot& t);
 
 // ---- indexes (table_index.cpp) -------------------------------------------
-// The encoded key of `record` in index `ix`.
+// The encoded key of `record` in index `ix`: into `out` (key length bytes,
+// 8 for numeric and date keys), or as a new vector.
+void index_key_into(const IndexSlot& ix, std::span<const uint8_t> record, std::span<uint8_t> out);
 std::vector<uint8_t> index_key(const IndexSlot& ix, std::span<const uint8_t> record);
 // Index maintenance for a record changed from `before` to `after`.
 int update_keys(TableSlot& t, long recno, std::span<const uint8_t> before,
@@ -118,6 +122,8 @@ int update_keys(TableSlot& t, long recno, std::span<const uint8_t> before,
 int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record);
 // Rebuilds one index from every record of its table.
 int rebuild_index(int handle);
+// Writes the dirty blocks of every index of `t`; reports a failure.
+int flush_indexes(const TableSlot& t);
 // Closes every index of table `table` (flushing them).
 int close_indexes(int table);
 // Opens NAME.NDX at `path` for table `table`; returns its handle.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/d4.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "toolkit/w4.h"
@@ -44,7 +45,10 @@ int w4cursor_shape(int start, int end) {
   return 0;
 }
 
-int w4read_keystroke() { return kbd_read(); }
+int w4read_keystroke() {
+  d4flush_all();  // everything is on disk whenever the program waits for the user
+  return kbd_read();
+}
 
 int w4message_line(const char* text, int attribute) {
   WindowState& s = window_state();

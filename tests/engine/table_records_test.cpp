@@ -101,10 +101,12 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend)
     text << in.rdbuf();
     return rc == 0 ? text.str() : "failed: " + text.str();
   };
-  if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0)
+  if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0) {
     EXPECT_EQ(output("/usr/bin/python3 " + scripts + "read_dbf.py LEDGER.DBF"), expected);
-  if (std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0)
+  }
+  if (std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0) {
     EXPECT_EQ(output("perl " + scripts + "read_dbf.pl LEDGER.DBF"), expected);
+  }
 }
 
 TEST_F(RecordsTest, HeaderCarriesCountAndDateOfLastUpdate) {
