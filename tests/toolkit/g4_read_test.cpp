@@ -114,6 +114,8 @@ const std::vector<TypingCase> kTyping = {
     {"default date picture", 'D', nullptr, "        ", "311299", {}, "19991231", key::enter},
     {"missing day is 01", 'D', "MM/YY", "        ", "0493", {}, "19930401", key::enter},
     {"century letters", 'D', "DD/MM/CCYY", "        ", "01022001", {}, "20010201", key::enter},
+    {"four year letters carry the century", 'D', "DD/MM/YYYY", "        ", "15062024", {}, "20240615", key::enter},
+    {"four year letters kept on Enter", 'D', "DD/MM/YYYY", "20240615", "", {key::enter}, "20240615", key::enter},
     {"month name", 'D', "DD MMM YY", "        ", "05feb93", {}, "19930205", key::enter},
     {"month name of two letters", 'D', "DD MMM YY", "        ", "05de 93", {}, "19931205", key::enter},
 };

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "tests/toolkit/v4_fixture.h"
+#include "toolkit/n4.h"
+#include "toolkit/window_pool.h"
 
 namespace v4_test {
 namespace {
@@ -33,6 +35,23 @@ TEST_F(ScreenTest, BarItemsAndTheSwitchItem) {
   make_people(kThree);
   EXPECT_FALSE(run({}, false));  // no field list, no index: neither Find nor the switch
   EXPECT_EQ(screen_text(0, 0, 40), " Help   Modify   Add   Position   Exit  ");
+}
+
+TEST_F(ScreenTest, EscOnTheBarDoesNothing) {
+  make_people(kThree);
+  EXPECT_TRUE(run({key::esc, 'X'}));  // the bar has no exit key 1
+  EXPECT_EQ(script_keys_left(), 0);
+}
+
+TEST_F(ScreenTest, MenuDefaultsArePutBackAtTheEnd) {
+  make_people(kThree, true);
+  n4defaults(27, 3, '0', '9');  // a caller's own
+  EXPECT_TRUE(run({'X'}));
+  const toolkit::WindowState& ws = toolkit::window_state();
+  EXPECT_EQ(ws.default_exit1, 27);
+  EXPECT_EQ(ws.default_exit2, 3);
+  EXPECT_EQ(ws.default_low, '0');
+  EXPECT_EQ(ws.default_high, '9');
 }
 
 TEST_F(ScreenTest, ExitClearsTheScreenAndKeepsThePosition) {
