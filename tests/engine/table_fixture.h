@@ -4,16 +4,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/d4.h"
+#include "engine/dbf_file.h"
 #include "engine/e4error.h"
 
 namespace table_test {
@@ -80,6 +84,27 @@ class TableTest : public ::testing::Test {
     return n;
   }
   std::string last_detail() const { return reported().empty() ? "" : reported().back().detail; }
+
+  // Runs `body` in a child that is killed with SIGKILL once it returns (or at
+  // the write `stop_at`, when given).
+  void killed_child(const std::function<void()>& body, int stop_at = 0) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      d4engine_start();
+      e4set_error_hook(catch_error);
+      int writes = 0;
+      if (stop_at > 0)
+        engine::set_write_observer([&] {
+          if (++writes == stop_at) ::raise(SIGKILL);
+        });
+      body();
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
 
   // Creates LEDGER.DBF and opens it, with ACCNO.NDX (by ACC_NO) and REF.NDX (by
   // CASHREF2) when `indexes`; REF controls. Appends the given rows.

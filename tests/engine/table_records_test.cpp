@@ -14,29 +14,7 @@
 namespace table_test {
 namespace {
 
-class RecordsTest : public TableTest {
- protected:
-  // Runs `body` in a child that is killed with SIGKILL once it returns (or at
-  // the write `stop_at`, when given).
-  void killed_child(const std::function<void()>& body, int stop_at = 0) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      d4engine_start();
-      e4set_error_hook(catch_error);
-      int writes = 0;
-      if (stop_at > 0)
-        engine::set_write_observer([&] {
-          if (++writes == stop_at) ::raise(SIGKILL);
-        });
-      body();
-      ::raise(SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-  }
-};
+using RecordsTest = TableTest;
 
 TEST_F(RecordsTest, RecordsThatAddReturnedSurviveAKilledProgram) {
   make_ledger({{"A1", 1, "", 1}}, false);

@@ -1,0 +1,113 @@
+// Index blocks written back: changes wait in memory until a flush, a close,
+// a pack or a rebuild (or until many have gathered), then go in block order.
+// A killed program leaves its table whole and each index a sound tree as it
+// was at the last write-back, which a rebuild brings up to date.
+#include <string>
+
+#include "engine/ndx.h"
+#include "tests/engine/ndx_fixture.h"
+#include "tests/engine/table_fixture.h"
+
+namespace table_test {
+namespace {
+
+// NAME.NDX as a separate reader of the file finds it: its entries, or -1 when
+// it is not a sound tree.
+long entries_on_disk(const std::string& path) {
+  std::unique_ptr<engine::NdxFile> ndx;
+  if (!engine::NdxFile::open(path, &ndx).ok) return -1;
+  ndx_test::Entries entries;
+  if (!ndx->check(&entries).ok) return -1;
+  return long(entries.size());
+}
+
+std::string ref_of(int i) { return "R" + std::to_string(10000 + i); }
+
+class WriteBackTest : public TableTest {
+ protected:
+  void append_many(int from, int to) {
+    for (int i = from; i < to; ++i) append({ref_of(i).c_str(), 1 + (i * 37) % 50, "", double(i)});
+  }
+};
+
+TEST_F(WriteBackTest, AppendsReachTheIndexFilesAtAFlushAndAFlushWithNothingToDoWritesNothing) {
+  make_ledger({}, true);
+  ASSERT_EQ(d4flush_all(), r4success);
+  const auto ref_before = file_bytes("REF.NDX");
+  const auto acc_before = file_bytes("ACCNO.NDX");
+  append_many(0, 300);
+  EXPECT_EQ(file_bytes("REF.NDX"), ref_before);
+  EXPECT_EQ(file_bytes("ACCNO.NDX"), acc_before);
+
+  EXPECT_EQ(d4flush_all(), r4success);
+  EXPECT_EQ(entries_on_disk("REF.NDX"), 300);
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 300);
+  const auto flushed = file_bytes("ACCNO.NDX");
+  EXPECT_EQ(d4flush_all(), r4success);
+  EXPECT_EQ(file_bytes("ACCNO.NDX"), flushed);
+
+  // The engine goes on from what it holds: more appends, then a walk.
+  append_many(300, 310);
+  i4make_current(acc_);
+  long seen = 0;
+  for (int rc = d4first_record(); rc == r4success && !d4at_end(); rc = d4step(1)) ++seen;
+  EXPECT_EQ(seen, 310);
+  EXPECT_TRUE(errors().empty());
+  d4close_every();
+  EXPECT_EQ(entries_on_disk("REF.NDX"), 310);
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 310);
+}
+
+TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBringsUpToDate) {
+  make_ledger({}, true);
+  append_many(0, 5);
+  d4close_every();
+  killed_child([this] {
+    d4open_table("LEDGER");
+    i4attach("ACCNO");
+    i4attach("REF");
+    append_many(5, 100);
+    d4flush_all();
+    append_many(100, 200);
+  });
+  EXPECT_EQ(entries_on_disk("REF.NDX"), 100);
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 100);
+
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  EXPECT_EQ(d4record_count(), 200);
+  ASSERT_GE(i4attach("ACCNO"), 0);
+  ASSERT_GE(i4attach("REF"), 0);
+  ASSERT_EQ(i4rebuild(-1), r4success);
+  EXPECT_TRUE(errors().empty());
+  d4close_every();
+  EXPECT_EQ(entries_on_disk("REF.NDX"), 200);
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 200);
+}
+
+// Enough changes to pass the limit of blocks held back are written without a
+// flush, and what is on disk is a whole tree at every such point.
+TEST(IndexWriteBack, ManyChangesAreWrittenWithoutAFlushAsWholeTrees) {
+  ndx_test::ScratchDir dir;
+  const std::string path = dir.file("MANY.NDX");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::unique_ptr<engine::NdxFile> ndx;
+    if (!engine::NdxFile::create(path, "REF", false, 6, false, &ndx).ok) ::_exit(2);
+    // Keys in scattered order touch blocks all over the tree.
+    for (uint32_t i = 1; i <= 60000; ++i) {
+      const std::string key = std::to_string(100000 + (i * 7919) % 60000);
+      if (!ndx->insert(ndx_test::text_key(key), i).ok) ::_exit(3);
+    }
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const long on_disk = entries_on_disk(path);
+  EXPECT_GT(on_disk, 0);
+  EXPECT_LT(on_disk, 60000);
+}
+
+}  // namespace
+}  // namespace table_test
