@@ -110,7 +110,7 @@ void field_set_up(int field) {
       if (f.has_picture && picture_length > 0)
         length = picture_length;
       else if (f.kind == FieldKind::date)
-        length = length > 0 ? length : 8;
+        length = 8;  // the default picture's length
       else if (length <= 0)
         length = static_cast<int>(stored_text(f).size());
       f.data_length = clamp16(std::max(length, 1), limit);

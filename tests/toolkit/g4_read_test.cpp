@@ -261,6 +261,14 @@ TEST_F(FormTest, CorrectedDateIsStoredAndTheReadGoesOn) {
   EXPECT_EQ(after, "ok");
 }
 
+TEST_F(FormTest, DateWithoutPictureIsEightWideWhateverItsSizes) {
+  std::string date(8, ' ');
+  g4date_field(1, 5, &date);
+  g4sizes(6, 0);
+  EXPECT_EQ(read_typed("010293"), key::enter);
+  EXPECT_EQ(date, "19930201");
+}
+
 TEST_F(FormTest, EscLeavesAnIllegalDateWithoutTheBox) {
   std::string date(8, ' ');
   g4date_field(1, 5, &date);
