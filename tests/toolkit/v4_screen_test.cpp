@@ -410,6 +410,10 @@ TEST_F(ScreenTest, FindBoxAndFinding) {
   i4make_current(i4find_open("NAMEIX"));
   EXPECT_FALSE(run({'F'}));
   EXPECT_EQ(screen_text(9, 37, 6), " Find ");
+  EXPECT_EQ(screen_attr(9, 37), 112);
+  EXPECT_EQ(screen_char(9, 21), 201);  // double line in 7
+  EXPECT_EQ(screen_attr(9, 21), 7);
+  EXPECT_EQ(screen_char(16, 58), 188);
   EXPECT_EQ(screen_text(11, 25, 22), "Find Index: NAMEIX.NDX") << screen_dump();
   EXPECT_EQ(screen_text(13, 25, 27), "Enter the Find Information:");
   EXPECT_EQ(screen_attr(14, 25), 112);  // the 24-character entry field
