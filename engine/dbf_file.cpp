@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <utility>
 
 namespace engine {
@@ -32,15 +33,30 @@ void notify_write() {
 DbfFile::~DbfFile() { close(); }
 
 DbfFile::DbfFile(DbfFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), writable_(std::exchange(other.writable_, false)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      writable_(std::exchange(other.writable_, false)),
+      map_reads_(std::exchange(other.map_reads_, false)),
+      known_size_(std::exchange(other.known_size_, 0)),
+      read_map_(std::move(other.read_map_)) {}
 
 DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
     writable_ = std::exchange(other.writable_, false);
+    map_reads_ = std::exchange(other.map_reads_, false);
+    known_size_ = std::exchange(other.known_size_, 0);
+    read_map_ = std::move(other.read_map_);
   }
   return *this;
+}
+
+void DbfFile::map_reads() {
+  if (fd_ < 0) return;
+  const int64_t length = size();
+  if (length < 0) return;
+  known_size_ = uint64_t(length);
+  map_reads_ = true;
 }
 
 bool DbfFile::open(const std::string& path) {
@@ -67,12 +83,16 @@ bool DbfFile::create(const std::string& path, bool replace) {
 }
 
 void DbfFile::close() {
+  read_map_.unmap();
+  map_reads_ = false;
+  known_size_ = 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   writable_ = false;
 }
 
 bool DbfFile::read_at(uint64_t offset, std::span<uint8_t> out) const {
+  if (map_reads_ && read_map_.read(fd_, known_size_, offset, out)) return true;
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + done));
@@ -95,12 +115,14 @@ bool DbfFile::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
     if (n <= 0) return false;
     done += size_t(n);
   }
+  known_size_ = std::max(known_size_, offset + bytes.size());
   notify_write();
   return true;
 }
 
 bool DbfFile::truncate(uint64_t size) {
   if (!writable_ || ::ftruncate(fd_, off_t(size)) != 0) return false;
+  known_size_ = size;
   notify_write();
   return true;
 }

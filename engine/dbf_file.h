@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "engine/dbf_read_map.h"
+
 namespace engine {
 
 class DbfFile {
@@ -33,6 +35,11 @@ class DbfFile {
   bool writable() const { return writable_; }
   int fd() const { return fd_; }
 
+  // Reads through a shared mapping of the file from now on (see
+  // dbf_read_map.h), falling back to pread where it cannot. Only for a file
+  // whose lock this program holds: no other program may cut it short.
+  void map_reads();
+
   // Whole reads and writes: false on any error or short transfer.
   bool read_at(uint64_t offset, std::span<uint8_t> out) const;
   bool write_at(uint64_t offset, std::span<const uint8_t> bytes);
@@ -44,6 +51,9 @@ class DbfFile {
  private:
   int fd_ = -1;
   bool writable_ = false;
+  bool map_reads_ = false;
+  uint64_t known_size_ = 0;  // the file's length, kept by our own writes
+  mutable DbfReadMap read_map_;
 };
 
 // Renames `from` over `to` (atomic on one file system) and syncs the folder.

@@ -91,7 +91,10 @@ int write_packed(TableSlot& t, const DbfFile& source, const KeepTest& keep) {
 
   t.file = std::move(out);
   t.head_map.map(t.file.fd());
-  if (lock.held()) t.lock = std::move(lock);
+  if (lock.held()) {
+    t.lock = std::move(lock);
+    t.file.map_reads();
+  }
   t.header.record_count = kept_count;
   t.header.year = now.year;
   t.header.month = now.month;

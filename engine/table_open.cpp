@@ -76,6 +76,9 @@ int open_table(const char* name, bool lock) {
     return fail(E4::data_corrupt, shown + ": " + bad);
   if (check_tail(t) < 0) return r4error;
   if (t.file.writable()) t.head_map.map(t.file.fd());
+  // Held locked, the file cannot be cut short by another program: records are
+  // read through a mapping.
+  if (t.lock.held()) t.file.map_reads();
   t.record.assign(t.header.record_length, ' ');
   t.stored = t.record;
   t.in_use = true;
