@@ -1,7 +1,6 @@
 // The entry-field pool and the windows' field chains.
 #include "toolkit/field_pool.h"
 
-#include <new>
 #include <vector>
 
 #include "toolkit/g4.h"
@@ -36,27 +35,10 @@ namespace {
 int take(int window) {
   if (!window_is_live(window)) return -1;
   auto& fields = pool();
-  int handle = -1;
-  for (int i = 0; i < static_cast<int>(fields.size()); ++i)
-    if (!fields[static_cast<size_t>(i)].live) {
-      handle = i;
-      break;
-    }
-  try {
-    if (handle < 0) {
-      if (static_cast<int>(fields.size()) >= kFieldPoolLimit) return -1;
-      if (fields.size() == fields.capacity())
-        fields.reserve(fields.empty() ? kFieldPoolFirst : fields.capacity() + kFieldPoolGrowth);
-      fields.emplace_back();
-      handle = static_cast<int>(fields.size()) - 1;
-    }
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  const int handle = pool_take(fields, kFieldPoolFirst, kFieldPoolGrowth);
+  if (handle < 0) return -1;
   WindowRecord& w = window_at(window);
   FieldRecord& f = fields[static_cast<size_t>(handle)];
-  f = FieldRecord{};
-  f.live = true;
   f.window = static_cast<int16_t>(window);
   f.attribute = w.field_attribute;
   f.previous = w.last_field;

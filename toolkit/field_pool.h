@@ -52,7 +52,6 @@ struct FieldRecord {
 
 constexpr int kFieldPoolFirst = 20;
 constexpr int kFieldPoolGrowth = 10;
-constexpr int kFieldPoolLimit = 32767;  // handles are 16-bit
 
 // Takes a free record, appends it to `window`'s chain and returns its handle;
 // -1 when the window is unknown or the pool is full.

@@ -1,7 +1,6 @@
 // The menu-item pool.
 #include "toolkit/item_pool.h"
 
-#include <new>
 
 #include "toolkit/window_pool.h"
 
@@ -21,26 +20,9 @@ ItemRecord& item_at(int item) { return menu_state().items[item]; }
 
 int item_take(int window) {
   auto& pool = menu_state().items;
-  int handle = -1;
-  for (int i = 0; i < static_cast<int>(pool.size()); ++i)
-    if (!pool[i].live) {
-      handle = i;
-      break;
-    }
-  try {
-    if (handle < 0) {
-      if (static_cast<int>(pool.size()) >= kPoolLimit) return -1;
-      if (pool.size() == pool.capacity())
-        pool.reserve(pool.empty() ? kItemPoolFirst : pool.capacity() + kItemPoolGrowth);
-      pool.emplace_back();
-      handle = static_cast<int>(pool.size()) - 1;
-    }
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  const int handle = pool_take(pool, kItemPoolFirst, kItemPoolGrowth);
+  if (handle < 0) return -1;
   ItemRecord& item = pool[handle];
-  item = ItemRecord{};
-  item.live = true;
   item.window = static_cast<int16_t>(window);
   WindowRecord& w = window_at(window);
   item.previous = w.last_item;

@@ -25,27 +25,9 @@ int window_resolve(int window) {
 
 int window_take() {
   WindowState& s = window_state();
-  auto& pool = s.windows;
-  int handle = -1;
-  for (int i = 0; i < static_cast<int>(pool.size()); ++i)
-    if (!pool[i].live) {
-      handle = i;
-      break;
-    }
-  try {
-    if (handle < 0) {
-      if (static_cast<int>(pool.size()) >= kPoolLimit) return -1;
-      if (pool.size() == pool.capacity())
-        pool.reserve(pool.empty() ? kWindowPoolFirst : pool.capacity() + kWindowPoolGrowth);
-      pool.emplace_back();
-      handle = static_cast<int>(pool.size()) - 1;
-    }
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  WindowRecord& w = pool[handle];
-  w = WindowRecord{};
-  w.live = true;
+  const int handle = pool_take(s.windows, kWindowPoolFirst, kWindowPoolGrowth);
+  if (handle < 0) return -1;
+  WindowRecord& w = s.windows[handle];
   w.serial = s.next_serial++;
   w.exit_key1 = s.default_exit1;
   w.exit_key2 = s.default_exit2;

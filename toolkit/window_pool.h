@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "platform/video.h"
+#include "toolkit/handle_pool.h"
 
 namespace toolkit {
 
 constexpr int kWindowPoolFirst = 10;
 constexpr int kWindowPoolGrowth = 5;
-constexpr int kPoolLimit = 32767;  // handles are 16-bit
 
 constexpr int kNewTextAttribute = 30;      // yellow on blue
 constexpr int kNewFieldAttribute = 112;    // black on grey
