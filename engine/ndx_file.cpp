@@ -24,13 +24,14 @@ NdxNodeRef NdxFile::Impl::load(uint32_t block, NdxStatus* status) {
     return nullptr;
   }
   if (changing) {
-    auto it = pending.find(block);
-    if (it != pending.end()) return it->second;
+    for (const auto& [b, node] : pending) {
+      if (b == block) return node;
+    }
   }
-  if (auto hit = cache.find(block)) return hit;
-  if (auto it = dirty.find(block); it != dirty.end()) {
-    cache.put(block, it->second);
-    return it->second;
+  if (const NdxNodeRef* hit = cache.find(block)) return *hit;
+  if (const NdxNodeRef* held = dirty.find(block)) {
+    cache.put(block, *held);
+    return *held;
   }
   NdxBlock bytes(kNdxBlockSize);
   std::string why;
@@ -81,7 +82,14 @@ void NdxFile::Impl::begin_change() {
 }
 
 void NdxFile::Impl::stage(uint32_t block, NdxNode node) {
-  pending[block] = std::make_shared<const NdxNode>(std::move(node));
+  auto made = std::make_shared<const NdxNode>(std::move(node));
+  for (auto& [b, held] : pending) {
+    if (b == block) {
+      held = std::move(made);
+      return;
+    }
+  }
+  pending.emplace_back(block, std::move(made));
 }
 
 uint32_t NdxFile::Impl::allocate() {
@@ -96,10 +104,10 @@ uint32_t NdxFile::Impl::allocate() {
 void NdxFile::Impl::release(uint32_t block) { released.push_back(block); }
 
 NdxStatus NdxFile::Impl::commit() {
-  for (const uint32_t b : released) pending.erase(b);
   for (auto& [block, node] : pending) {
+    if (std::find(released.begin(), released.end(), block) != released.end()) continue;
     cache.put(block, node);
-    dirty.insert_or_assign(block, std::move(node));
+    dirty.put(block, std::move(node));
   }
   for (const uint32_t b : released) {
     // A block cut out of the tree need not reach the disk.
@@ -134,7 +142,7 @@ NdxStatus NdxFile::Impl::write_back() {
     run.clear();
     return ok;
   };
-  for (const auto& [block, node] : dirty) {
+  for (const auto& [block, node] : dirty.in_order()) {
     if (!run.empty() && block != run_start + run.size() / kNdxBlockSize) {
       if (!write_run()) return give_up();
     }
@@ -255,7 +263,11 @@ std::vector<uint8_t> ndx_number_key(double value) {
 double ndx_key_number(std::span<const uint8_t> key) {
   if (key.size() < 8) return 0;
   uint64_t bits = 0;
-  for (size_t i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(key[i]) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, key.data(), 8);
+  } else {
+    for (size_t i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(key[i]) << (8 * i);
+  }
   return std::bit_cast<double>(bits);
 }
 

@@ -16,13 +16,14 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/ndx.h"
 #include "engine/ndx_block_file.h"
+#include "engine/ndx_dirty_set.h"
 #include "engine/ndx_format.h"
 #include "engine/ndx_node_cache.h"
 
@@ -50,14 +51,14 @@ struct NdxFile::Impl {
   bool damaged = false;
 
   // Changes made and not yet written, by block; the header too when set.
-  std::map<uint32_t, NdxNodeRef> dirty;
+  NdxDirtySet dirty;
   bool header_dirty = false;
   // A write-back failed: what is dirty stays for reading, and is tried again
   // only at close (a rebuild starts afresh).
   bool write_failed = false;
 
   // The change in progress.
-  std::map<uint32_t, NdxNodeRef> pending;
+  std::vector<std::pair<uint32_t, NdxNodeRef>> pending;  // a handful of blocks
   std::vector<uint32_t> released;
   NdxHeader header_before;
   std::vector<uint32_t> free_before;

@@ -2,38 +2,46 @@
 
 namespace engine {
 
-NdxNodeRef NdxNodeCache::find(uint32_t block) {
-  auto it = slots_.find(block);
-  if (it == slots_.end()) return nullptr;
-  ages_.splice(ages_.begin(), ages_, it->second.age);
-  return it->second.node;
+void NdxNodeCache::put(uint32_t block, NdxNodeRef node) {
+  if (!node) return erase(block);
+  if (block >= slots_.size()) slots_.resize(size_t(block) + 1);
+  Slot& slot = slots_[block];
+  if (!slot.node) {
+    while (held_ >= capacity_) evict_one();
+    ++held_;
+  }
+  slots_[block].node = std::move(node);
+  slots_[block].used = true;
 }
 
-void NdxNodeCache::put(uint32_t block, NdxNodeRef node) {
-  auto it = slots_.find(block);
-  if (it != slots_.end()) {
-    it->second.node = std::move(node);
-    ages_.splice(ages_.begin(), ages_, it->second.age);
+void NdxNodeCache::evict_one() {
+  // Each slot is passed at most twice: once to clear its mark, once to evict.
+  for (size_t round = 0; round < 2 * slots_.size() + 1; ++round) {
+    if (hand_ >= slots_.size()) hand_ = 0;
+    Slot& slot = slots_[hand_++];
+    if (!slot.node) continue;
+    if (slot.used) {
+      slot.used = false;
+      continue;
+    }
+    slot.node.reset();
+    --held_;
     return;
   }
-  while (!ages_.empty() && slots_.size() >= capacity_) {
-    slots_.erase(ages_.back());
-    ages_.pop_back();
-  }
-  ages_.push_front(block);
-  slots_.emplace(block, Slot{std::move(node), ages_.begin()});
+  held_ = 0;  // not reached while held_ counts the nodes truly held
 }
 
 void NdxNodeCache::erase(uint32_t block) {
-  auto it = slots_.find(block);
-  if (it == slots_.end()) return;
-  ages_.erase(it->second.age);
-  slots_.erase(it);
+  if (block >= slots_.size() || !slots_[block].node) return;
+  slots_[block].node.reset();
+  slots_[block].used = false;
+  --held_;
 }
 
 void NdxNodeCache::clear() {
   slots_.clear();
-  ages_.clear();
+  held_ = 0;
+  hand_ = 0;
 }
 
 }  // namespace engine
