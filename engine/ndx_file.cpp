@@ -48,17 +48,6 @@ NdxNodeRef NdxFile::Impl::load(uint32_t block, NdxStatus* status) {
   return node;
 }
 
-int NdxFile::Impl::compare_keys(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
-  return ndx_compare_keys(header.numeric, a, b);
-}
-
-int NdxFile::Impl::compare_entries(std::span<const uint8_t> ka, uint32_t ra, std::span<const uint8_t> kb,
-                                   uint32_t rb) const {
-  const int c = compare_keys(ka, kb);
-  if (c != 0) return c;
-  return ra < rb ? -1 : ra > rb ? 1 : 0;
-}
-
 bool NdxFile::Impl::normalize(std::span<const uint8_t> key, NdxKey* out, NdxStatus* status) const {
   if (header.numeric) {
     if (key.size() != 8) {

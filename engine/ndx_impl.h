@@ -15,7 +15,9 @@
 // holds the tree as it was at the last write-back.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <span>
 #include <string>
@@ -86,8 +88,27 @@ struct NdxFile::Impl {
   // The node of `block`: from the change in progress, the cache or the file.
   NdxNodeRef load(uint32_t block, NdxStatus* status);
   size_t key_length() const { return header.key_length; }
-  int compare_keys(std::span<const uint8_t> a, std::span<const uint8_t> b) const;
-  int compare_entries(std::span<const uint8_t> ka, uint32_t ra, std::span<const uint8_t> kb, uint32_t rb) const;
+  // The order of ndx_compare_keys, with the common cases (two numbers, two
+  // keys of one length) inline: the descents of every change run on them.
+  int compare_keys(std::span<const uint8_t> a, std::span<const uint8_t> b) const {
+    if (header.numeric) {
+      if (std::endian::native == std::endian::little && a.size() >= 8 && b.size() >= 8) {
+        double x, y;
+        std::memcpy(&x, a.data(), 8);
+        std::memcpy(&y, b.data(), 8);
+        if (x == x && y == y) return x < y ? -1 : x > y ? 1 : 0;  // neither is a NaN
+      }
+    } else if (a.size() == b.size()) {
+      const int c = a.empty() ? 0 : std::memcmp(a.data(), b.data(), a.size());
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    return ndx_compare_keys(header.numeric, a, b);
+  }
+  int compare_entries(std::span<const uint8_t> ka, uint32_t ra, std::span<const uint8_t> kb, uint32_t rb) const {
+    const int c = compare_keys(ka, kb);
+    if (c != 0) return c;
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+  }
   // A caller's key in this index's form: character keys blank-padded or cut
   // to the key length; numeric keys must be 8 bytes.
   bool normalize(std::span<const uint8_t> key, NdxKey* out, NdxStatus* status) const;

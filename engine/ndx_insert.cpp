@@ -56,8 +56,13 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   path = im.cursor;
   im.begin_change();
 
-  // The leaf.
-  NdxNode leaf = *nodes.back();
+  // The leaf, copied with room for the new entry.
+  NdxNode leaf;
+  leaf.leaf = nodes.back()->leaf;
+  leaf.keys.reserve(nodes.back()->keys.size() + k);
+  leaf.keys.assign(nodes.back()->keys.begin(), nodes.back()->keys.end());
+  leaf.records.reserve(nodes.back()->records.size() + 1);
+  leaf.records.assign(nodes.back()->records.begin(), nodes.back()->records.end());
   const size_t slot = static_cast<size_t>(path.back().slot);
   if (slot < leaf.count(k) && im.compare_entries(leaf.key(slot, k), leaf.records[slot], key, record) == 0) {
     im.abandon(false);

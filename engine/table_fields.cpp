@@ -3,9 +3,12 @@
 //
 // A field handle is table * 128 + field number, so a handle reads and writes
 // its own table's buffer whichever table is selected.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "engine/dates.h"
@@ -80,24 +83,36 @@ double number_of(std::string_view text) {
   return ec == std::errc() && std::isfinite(v) ? v : 0;
 }
 
-// Formats `value` right-aligned in `width` with `decimals`, rounded half away
-// from zero. A tiny relative nudge keeps values such as 0.175 (stored in
-// binary as 0.17499999...) rounding the way they read. Empty when it does not
-// fit.
-std::string format_number(double value, int width, int decimals) {
-  if (!std::isfinite(value)) return {};
-  const double scaled = value * std::pow(10.0, decimals) * (1 + 1e-12);
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                   1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// Formats `value` right-aligned in `width` with `decimals` into `out`,
+// rounded half away from zero. A tiny relative nudge keeps values such as
+// 0.175 (stored in binary as 0.17499999...) rounding the way they read.
+// False when it does not fit (out is then untouched).
+bool format_number(double value, int width, int decimals, std::span<uint8_t> out) {
+  if (!std::isfinite(value) || decimals < 0 || decimals > 18 || width < 1 || size_t(width) > out.size())
+    return false;
+  const double scaled = value * kPowersOfTen[decimals] * (1 + 1e-12);
   const double rounded = std::round(scaled);
-  if (std::fabs(rounded) >= 1e18) return {};
+  if (std::fabs(rounded) >= 1e18) return false;
   const long long units = static_cast<long long>(rounded);
-  std::string digits = std::to_string(units < 0 ? -units : units);
-  if (decimals > 0) {
-    if (digits.size() <= size_t(decimals)) digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
-    digits.insert(digits.size() - size_t(decimals), 1, '.');
-  }
-  if (units < 0) digits.insert(0, 1, '-');
-  if (digits.size() > size_t(width)) return {};
-  return std::string(size_t(width) - digits.size(), ' ') + digits;
+  // The text from its last character back: digits, the point, the sign.
+  unsigned long long rest = static_cast<unsigned long long>(units < 0 ? -units : units);
+  std::array<char, 24> text{};  // 18 digits, a leading 0, the point and the sign fit
+  size_t used = 0;
+  int place = 0;
+  do {
+    if (decimals > 0 && place == decimals) text[text.size() - ++used] = '.';
+    text[text.size() - ++used] = char('0' + rest % 10);
+    rest /= 10;
+    ++place;
+  } while (rest > 0 || place <= decimals);
+  if (units < 0) text[text.size() - ++used] = '-';
+  if (used > size_t(width)) return false;
+  std::fill(out.begin(), out.begin() + (width - std::ptrdiff_t(used)), uint8_t(' '));
+  std::copy(text.end() - std::ptrdiff_t(used), text.end(), out.begin() + (width - std::ptrdiff_t(used)));
+  return true;
 }
 
 int refuse(const FieldRef& r) {
@@ -109,9 +124,9 @@ int put_number(const FieldRef& r, double value) {
   switch (r.field->type) {
     case 'N':
     case 'C': {
-      std::string text = format_number(value, r.field->width, r.field->type == 'N' ? r.field->decimals : 0);
-      if (text.empty()) return refuse(r);
-      store(r, text);
+      std::span<uint8_t> place(r.table->record.data() + r.field->offset, size_t(r.field->width));
+      if (!format_number(value, r.field->width, r.field->type == 'N' ? r.field->decimals : 0, place))
+        return refuse(r);
       return r4success;
     }
     case 'D':
