@@ -115,6 +115,8 @@ bool ndx_decode_node(std::span<const uint8_t> block, const NdxHeader& h, NdxNode
   out->keys.resize(n * k);
   out->records.clear();
   out->children.clear();
+  if (leaf) out->records.reserve(n);
+  else out->children.reserve(n + 1);
   for (size_t i = 0; i < n; ++i) {
     const size_t at = 4 + i * e;
     const uint32_t child = get32(block, at);

@@ -48,7 +48,7 @@ struct NdxFile::Impl {
   NdxBlockFile file;
   NdxHeader header;
   uint64_t file_blocks = 0;  // whole blocks the file holds
-  NdxNodeCache cache{2048};
+  NdxNodeCache cache{8192};
   std::vector<uint32_t> free_blocks;  // cut out of the tree since opening; reused first
   bool damaged = false;
 

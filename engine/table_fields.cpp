@@ -73,9 +73,47 @@ bool parse_number(std::string_view text, double* out) {
   return true;
 }
 
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common shape of stored numbers, "  -123.45": blanks, a minus, digits,
+// a point and digits, blanks. With at most 15 digits the value is the digits
+// as a whole number divided by a power of ten, both exact, so the one
+// rounding of the division gives the nearest double, as from_chars does.
+// False for any other text (the caller then parses it in full).
+bool plain_number(std::string_view text, double* out) {
+  size_t i = 0, n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  while (n > i && text[n - 1] == ' ') --n;
+  bool negative = false;
+  if (i < n && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + uint64_t(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  const double value = double(digits) / kExactTens[decimals < 0 ? 0 : decimals];
+  *out = negative ? -value : value;
+  return true;
+}
+
 // The stored value of a numeric field: blanks and unreadable digits read 0.
 double number_of(std::string_view text) {
   double v = 0;
+  if (plain_number(text, &v)) return v;
   std::string_view s = trim(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);

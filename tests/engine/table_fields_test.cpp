@@ -39,6 +39,36 @@ TEST_F(FieldsTest, EveryPennyInTheAmountRangeSurvivesAWriteAndARead) {
   }
 }
 
+// Stored digits read as the double nearest to them, whatever their shape
+// (text from other programs included).
+TEST_F(FieldsTest, StoredDigitsReadAsTheNearestNumber) {
+  ASSERT_EQ(d4create_table("NUMS", {{"TXT", 'C', 20, 0}}), r4success);
+  ASSERT_GE(d4open_table("NUMS"), 0);
+  const int txt = f4ref("TXT");
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"  -12.50", -12.5},          {"0.1", 0.1},
+      {"0.3", 0.3},                 {"   1234567890.12345", 1234567890.12345},
+      {"123456789012345", 123456789012345.0},
+      {"12345678901234567", 12345678901234567.0},
+      {"9007199254740993", 9007199254740993.0},
+      {".5", 0.5},                  {"12.", 12},
+      {"", 0},                      {"-", 0},
+      {"1.2.3", 1.2},               {"+5", 5},
+      {"  7  ", 7},                 {"0.000000000000001", 0.000000000000001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    f4put_text(txt, c.text);
+    EXPECT_EQ(f4as_double(txt), c.value);
+  }
+  f4put_text(txt, "-0.00");
+  EXPECT_TRUE(std::signbit(f4as_double(txt)));
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(FieldsTest, ValueTooLargeIsRefusedNamingTheFieldAndTheWriteRetries) {
   make_ledger({{"A1", 100, "20240101", 5}}, false);
   d4goto_record(1);
