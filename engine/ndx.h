@@ -7,9 +7,11 @@
 // record number, so that (key, record) is unique and a changed record can find
 // its old entry.
 //
-// The file is the only state that matters: a cursor is a path of block numbers
-// and slots. All failures are returned as a Status with a message naming the
-// file; nothing is written to a file whose header failed validation.
+// A cursor is a path of block numbers and slots. Changes are held back in
+// memory until flush() (see insert/remove below); everything else read comes
+// from the file or what is held. All failures are returned as a Status with a
+// message naming the file; nothing is written to a file whose header failed
+// validation.
 #pragma once
 
 #include <cstdint>

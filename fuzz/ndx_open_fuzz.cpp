@@ -75,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ndx->remove(key, 0x7fffffff).ok && sound) std::abort();
   }
   if (sound && !ndx->check(nullptr).ok) std::abort();
+  // What the changes left, once written back, is a sound file to a fresh
+  // reader too.
+  if (sound && added) {
+    if (!ndx->flush().ok) std::abort();
+    std::unique_ptr<engine::NdxFile> again;
+    if (!engine::NdxFile::open(path, &again).ok || !again->check(nullptr).ok) std::abort();
+  }
   ndx.reset();
   std::remove(path.c_str());
   return 0;
