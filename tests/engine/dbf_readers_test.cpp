@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/shell_quote.h"
 #include "tests/engine/table_fixture.h"
 
 namespace table_test {
 namespace {
 
-const std::string kScripts = std::string(PLAXON_SOURCE_DIR) + "/tests/engine/";
+std::string script(const char* name) {
+  return plaxon_test::shell_quoted(std::string(PLAXON_SOURCE_DIR) + "/tests/engine/" + name);
+}
 
 bool python_dbf_present() { return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0; }
 bool perl_xbase_present() { return std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0; }
@@ -45,18 +48,18 @@ const char* const kExpected =
 TEST_F(ReadersTest, PythonDbfReadsWhatTheEngineWrote) {
   if (!python_dbf_present()) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";
   make_sample();
-  EXPECT_EQ(run("/usr/bin/python3 " + kScripts + "read_dbf.py LEDGER.DBF"), kExpected);
+  EXPECT_EQ(run("/usr/bin/python3 " + script("read_dbf.py") + " LEDGER.DBF"), kExpected);
 }
 
 TEST_F(ReadersTest, PerlXBaseReadsWhatTheEngineWrote) {
   if (!perl_xbase_present()) GTEST_SKIP() << "Perl XBase is not installed";
   make_sample();
-  EXPECT_EQ(run("perl " + kScripts + "read_dbf.pl LEDGER.DBF"), kExpected);
+  EXPECT_EQ(run("perl " + script("read_dbf.pl") + " LEDGER.DBF"), kExpected);
 }
 
 TEST_F(ReadersTest, EngineReadsWhatPythonDbfWrote) {
   if (!python_dbf_present()) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";
-  ASSERT_EQ(run("/usr/bin/python3 " + kScripts + "write_dbf.py"), "");
+  ASSERT_EQ(run("/usr/bin/python3 " + script("write_dbf.py")), "");
   ASSERT_GE(d4open_table("py"), 0);
   EXPECT_EQ(d4record_count(), 2);
   const int ref = f4ref("REF"), acc = f4ref("ACC"), when = f4ref("WHEN"), net = f4ref("NET"),
@@ -76,7 +79,7 @@ TEST_F(ReadersTest, EngineReadsWhatPythonDbfWrote) {
   f4put_text(ref, "Z9");
   ASSERT_EQ(d4add_record(), r4success);
   d4close_every();
-  const std::string out = run("/usr/bin/python3 " + kScripts + "read_dbf.py PY.DBF");
+  const std::string out = run("/usr/bin/python3 " + script("read_dbf.py") + " PY.DBF");
   EXPECT_NE(out.find(" |Z9||||\n"), std::string::npos) << out;
   EXPECT_TRUE(errors().empty());
 }

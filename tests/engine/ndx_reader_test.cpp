@@ -9,6 +9,7 @@
 
 #include "engine/ndx.h"
 #include "ndx_fixture.h"
+#include "tests/support/shell_quote.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ using ndx_test::Entries;
 bool perl_walk(const std::string& path, std::string* out) {
   const std::string script = std::string(PLAXON_SOURCE_DIR) + "/tests/engine/ndx_walk.pl";
   const std::string listing = path + ".txt";
-  const std::string command = "perl '" + script + "' '" + path + "' > '" + listing + "' 2>&1";
+  using plaxon_test::shell_quoted;
+  const std::string command =
+      "perl " + shell_quoted(script) + " " + shell_quoted(path) + " > " + shell_quoted(listing) + " 2>&1";
   const int rc = std::system(command.c_str());
   const auto bytes = ndx_test::read_bytes(listing);
   out->assign(bytes.begin(), bytes.end());

@@ -10,6 +10,7 @@
 #include "engine/dbf_file.h"
 #include "platform/clock.h"
 #include "tests/engine/table_fixture.h"
+#include "tests/support/shell_quote.h"
 
 namespace table_test {
 namespace {
@@ -70,7 +71,9 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend)
   EXPECT_TRUE(errors().empty());
   d4close_every();
 
-  const std::string scripts = std::string(PLAXON_SOURCE_DIR) + "/tests/engine/";
+  auto script = [](const char* name) {
+    return plaxon_test::shell_quoted(std::string(PLAXON_SOURCE_DIR) + "/tests/engine/" + name);
+  };
   const std::string expected = " |A1|1.00||1.00|\n |B2|2.00|20240105|2.50|\n";
   auto output = [](const std::string& command) {
     const int rc = std::system((command + " >reader.out 2>reader.err").c_str());
@@ -79,12 +82,17 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend)
     text << in.rdbuf();
     return rc == 0 ? text.str() : "failed: " + text.str();
   };
-  if (std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(output("/usr/bin/python3 " + scripts + "read_dbf.py LEDGER.DBF"), expected);
+  const bool python_dbf = std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
+  const bool perl_xbase = std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0;
+  if (python_dbf) {
+    EXPECT_EQ(output("/usr/bin/python3 " + script("read_dbf.py") + " LEDGER.DBF"), expected);
   }
-  if (std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(output("perl " + scripts + "read_dbf.pl LEDGER.DBF"), expected);
+  if (perl_xbase) {
+    EXPECT_EQ(output("perl " + script("read_dbf.pl") + " LEDGER.DBF"), expected);
   }
+  // Without a reader the test cannot pass as whole: it is reported skipped.
+  if (!python_dbf) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";
+  if (!perl_xbase) GTEST_SKIP() << "Perl XBase is not installed";
 }
 
 TEST_F(RecordsTest, HeaderCarriesCountAndDateOfLastUpdate) {

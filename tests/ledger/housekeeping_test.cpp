@@ -45,7 +45,8 @@ class HousekeepingTest : public LedgerTest {
     return out;
   }
   ProgramRun books_check() {
-    return run_program(built_program("tools/books") + " check " + books_.dir().string() + " 2>&1");
+    return run_program(shell_quoted(built_program("tools/books")) + " check " + shell_quoted(books_.dir().string()) +
+                       " 2>&1");
   }
 };
 
@@ -86,7 +87,7 @@ TEST_F(HousekeepingTest, ReindexRepairsIndexesThatMissARecord) {
   d4close_every();
   // A record appended by another program, which keeps no index.
   const ProgramRun append = run_program(
-      "cd " + books_.dir().string() +
+      "cd " + shell_quoted(books_.dir().string()) +
       " && /usr/bin/python3 -c \"import dbf; t = dbf.Table('PLAXON3.DBF'); "
       "t.open(mode=dbf.READ_WRITE); t.append({'cashref2': 'B00000', 'acc_no': 7}); t.close()\"");
   ASSERT_EQ(append.status, 0);

@@ -59,12 +59,13 @@ TEST_F(PostingsTest, EveryFormsPostingIsInTheTableAndEveryIndex) {
 
   const std::string dir = books_.dir().string();
   const ProgramRun read =
-      run_program("cd " + dir + " && /usr/bin/python3 " + source_file("tests/ledger/read_ledger.py"));
+      run_program("cd " + shell_quoted(dir) + " && /usr/bin/python3 " +
+                  shell_quoted(source_file("tests/ledger/read_ledger.py")));
   ASSERT_EQ(read.status, 0);
   EXPECT_EQ(read.out, expected);
 
-  const ProgramRun walk = run_program("cd " + dir + " && perl " +
-                                      source_file("tests/ledger/walk_indexes.pl") +
+  const ProgramRun walk = run_program("cd " + shell_quoted(dir) + " && perl " +
+                                      shell_quoted(source_file("tests/ledger/walk_indexes.pl")) +
                                       " PLX32.NDX PLX33.NDX PLX34.NDX PLX35.NDX");
   ASSERT_EQ(walk.status, 0);
   EXPECT_EQ(walk.out,
@@ -73,7 +74,7 @@ TEST_F(PostingsTest, EveryFormsPostingIsInTheTableAndEveryIndex) {
             "PLX34.NDX 6 1,2,3,4,5,6 ordered\n"
             "PLX35.NDX 6 1,2,3,4,5,6 ordered\n");
 
-  const ProgramRun check = run_program(built_program("tools/books") + " check " + dir + " 2>&1");
+  const ProgramRun check = run_program(shell_quoted(built_program("tools/books")) + " check " + shell_quoted(dir) + " 2>&1");
   EXPECT_EQ(check.status, 0) << check.out;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -39,6 +40,18 @@ bool locked_by_another(const fs::path& file) {
   return locked;
 }
 
+// Polls `condition` until it holds or a deadline generous for a slow, busy
+// machine passes; true when it held.
+template <typename Condition>
+bool eventually(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
 class ProgramTest : public LedgerTest {
  protected:
   void SetUp() override {
@@ -51,9 +64,9 @@ class ProgramTest : public LedgerTest {
   ProgramRun ledger(const std::string& keys, const std::string& limits = "") {
     const fs::path key_file = books_.dir() / "keys.in";
     std::ofstream(key_file, std::ios::binary) << keys;
-    std::string command = "cd " + books_.dir().string() + " && ";
+    std::string command = "cd " + shell_quoted(books_.dir().string()) + " && ";
     if (!limits.empty()) command += limits + " && ";
-    command += built_program("ledger/ledger") + " < keys.in 2>/dev/null";
+    command += shell_quoted(built_program("ledger/ledger")) + " < keys.in 2>/dev/null";
     return run_program(command);
   }
 };
@@ -116,15 +129,20 @@ TEST_F(ProgramTest, SecondLedgerOnBooksInUseGetsTheLockErrorAndEnds) {
   const std::string dir = books_.dir().string();
   const std::string fifo = dir + "/first.in";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  FILE* first = popen(("cd " + dir + " && " + built_program("ledger/ledger") +
+  FILE* first = popen(("cd " + shell_quoted(dir) + " && " + shell_quoted(built_program("ledger/ledger")) +
                        " < first.in > first.out 2>/dev/null; echo $? > first.status")
                           .c_str(),
                       "r");
   ASSERT_NE(first, nullptr);
-  std::ofstream keys(fifo, std::ios::binary);  // opens once the first ledger reads
+  // The keys' end opens once the first ledger's shell has opened the other;
+  // a child that never gets there fails the test instead of hanging it.
+  int probe = -1;
+  ASSERT_TRUE(eventually([&] { return (probe = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+      << "the first ledger never opened its input";
+  std::ofstream keys(fifo, std::ios::binary);
+  close(probe);
   // The names table is the last the first ledger opens and locks.
-  for (int i = 0; i < 1000 && !locked_by_another(books_.dir() / "NAMES2.DBF"); ++i) usleep(10000);
-  ASSERT_TRUE(locked_by_another(books_.dir() / "NAMES2.DBF"));
+  ASSERT_TRUE(eventually([&] { return locked_by_another(books_.dir() / "NAMES2.DBF"); }));
 
   const ProgramRun second = ledger(" \x1b");
   EXPECT_EQ(second.status, 1);

@@ -8,15 +8,19 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/shell_quote.h"
+
 namespace ledger_test {
+
+using plaxon_test::shell_quoted;
 
 struct ProgramRun {
   int status = -1;  // exit status; -1 when it did not run or was killed
   std::string out;
 };
 
-// `command` is a shell command line (paths from the build and from mkdtemp,
-// which hold no quotes).
+// `command` is a shell command line; paths in it go through shell_quoted,
+// since the scratch folder and the checkout may be anywhere.
 inline ProgramRun run_program(const std::string& command) {
   ProgramRun r;
   FILE* pipe = popen(command.c_str(), "r");

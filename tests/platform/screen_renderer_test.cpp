@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/video.h"
 #include "scratch_dir.h"
+#include "tests/support/shell_quote.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ ModelScreen feed_to_pyte(const std::string& bytes) {
   const std::string file = dir.file("terminal.out");
   write_file_bytes(file, bytes);
   const std::string script = std::string(PLAXON_SOURCE_DIR) + "/tests/platform/pyte_screen.py";
-  std::istringstream lines(run_command("/usr/bin/python3 " + script + " " + file));
+  std::istringstream lines(run_command("/usr/bin/python3 " + plaxon_test::shell_quoted(script) + " " +
+                                       plaxon_test::shell_quoted(file)));
   ModelScreen screen;
   screen.cells.resize(kScreenRows * kScreenCols);
   std::string word;
