@@ -55,7 +55,7 @@ def main():
             try:
                 # Waiting for each key to show before sending the next also
                 # keeps Esc apart from what follows for longer than the delay.
-                t.wait_for(re.compile(r"last key: \w+ count %d\b" % count), timeout=3)
+                t.wait_for(re.compile(r"last key: \w+ count %d\b" % count))
             except TmuxError as e:
                 failures.append("%r: nothing arrived (%s)" % (how, str(e).splitlines()[0]))
                 break

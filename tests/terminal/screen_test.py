@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux, TmuxError, compare_with_dump  # noqa: E402
+from tmux_harness import WAIT_SECONDS, Tmux, TmuxError, compare_with_dump  # noqa: E402
 
 failures = []
 
@@ -35,7 +35,7 @@ def make_dir_with(name, data):
 def program_pid(t):
     """keyecho's pid: the child of the pane's shell."""
     shell = t.pane("#{pane_pid}")
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + WAIT_SECONDS
     while time.monotonic() < deadline:
         try:
             with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
@@ -55,7 +55,7 @@ def dump_matches(t, dump, what):
     t.wait_until(lambda: os.path.exists(dump), what="the video memory dump")
     # The dump is taken before the screen is drawn again: let the draw land.
     problems = []
-    deadline = time.monotonic() + 3
+    deadline = time.monotonic() + WAIT_SECONDS
     while time.monotonic() < deadline:
         problems = compare_with_dump(t, dump)
         if not problems:

@@ -8,7 +8,9 @@
 
 Each session gets its own server socket in a fresh temporary directory, so
 tests never meet a user's tmux or each other. Screens are polled until the
-expected text shows, with a timeout, never slept on.
+expected text shows, with a timeout, never slept on. The timeouts are
+generous (a busy or slow machine, a sanitizer build): a wait that succeeds
+ends at once, so only a failing test pays for them.
 """
 
 import os
@@ -21,6 +23,8 @@ import time
 
 
 EXIT_MARK = "[program exit status "
+# How long a wait for the screen or the program goes on before it fails.
+WAIT_SECONDS = 30.0
 
 
 class TmuxError(AssertionError):
@@ -91,7 +95,7 @@ class Tmux:
         m = re.search(re.escape(EXIT_MARK) + r"(\d+)\]", self.text())
         return int(m.group(1)) if m else None
 
-    def wait_exit(self, timeout=5.0):
+    def wait_exit(self, timeout=None):
         self.wait_for(lambda s: EXIT_MARK in s, timeout)
         return self.exit_status()
 
@@ -106,7 +110,7 @@ class Tmux:
         rows += [""] * (height - len(rows))
         return [r.ljust(width) for r in rows]
 
-    def wait_for(self, expected, timeout=5.0):
+    def wait_for(self, expected, timeout=None):
         """Polls until `expected` (text, regex or predicate on the text) shows."""
         if isinstance(expected, str):
             test = lambda s: expected in s
@@ -114,7 +118,7 @@ class Tmux:
             test = lambda s: expected.search(s) is not None
         else:
             test = expected
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + (WAIT_SECONDS if timeout is None else timeout)
         while True:
             s = self.text()
             if test(s):
@@ -123,8 +127,8 @@ class Tmux:
                 raise TmuxError("timed out waiting for %r; the pane shows:\n%s" % (expected, s))
             time.sleep(0.02)
 
-    def wait_until(self, predicate, timeout=5.0, what="condition"):
-        deadline = time.monotonic() + timeout
+    def wait_until(self, predicate, timeout=None, what="condition"):
+        deadline = time.monotonic() + (WAIT_SECONDS if timeout is None else timeout)
         while not predicate():
             if time.monotonic() > deadline:
                 raise TmuxError("timed out waiting for " + what)

@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux, TmuxError, compare_with_dump  # noqa: E402
+from tmux_harness import WAIT_SECONDS, Tmux, TmuxError, compare_with_dump  # noqa: E402
 
 failures = []
 compared = []
@@ -23,7 +23,7 @@ def matches_memory(t, dump, what):
     t.send("F10")
     t.wait_until(lambda: os.path.exists(dump), what="the video memory dump for " + what)
     problems = []
-    deadline = time.monotonic() + 3
+    deadline = time.monotonic() + WAIT_SECONDS
     while time.monotonic() < deadline:
         problems = compare_with_dump(t, dump)
         if not problems:
