@@ -1,17 +1,25 @@
 #include "engine/ndx_dirty_set.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
 void NdxDirtySet::put(uint32_t block, NdxNodeRef node) {
   if (!node) return erase(block);
   if (block >= nodes_.size()) nodes_.resize(size_t(block) + 1);
-  if (!nodes_[block]) {
-    ++count_;
-    listed_.push_back(block);
-  }
+  const bool was_clean = !nodes_[block];
   nodes_[block] = std::move(node);
+  if (!was_clean) return;
+  ++count_;
+  listed_.push_back(block);
+  // Blocks made clean and dirty again are listed twice: keep the list near
+  // the count.
+  if (listed_.size() > 4 * count_ + 64) {
+    std::sort(listed_.begin(), listed_.end());
+    listed_.erase(std::unique(listed_.begin(), listed_.end()), listed_.end());
+    std::erase_if(listed_, [this](uint32_t b) { return !nodes_[b]; });
+  }
 }
 
 void NdxDirtySet::erase(uint32_t block) {
