@@ -114,7 +114,8 @@ int append_buffer(TableSlot& t) {
   }
   if (t.count() >= 0x7FFFFFFFL) return fail(E4::write, t.file_name + ": table full");
   const long n = t.count() + 1;
-  std::vector<uint8_t> bytes(t.record);
+  std::vector<uint8_t>& bytes = t.append_bytes;
+  bytes.assign(t.record.begin(), t.record.end());
   bytes.push_back(kDbfEofMark);
   if (!t.file.write_at(t.offset_of(n), bytes)) return fail(E4::write, record_detail(t, n));
   t.header.record_count = uint32_t(n);

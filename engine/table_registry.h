@@ -48,6 +48,7 @@ struct TableSlot {
   DbfHeader header;
   std::vector<uint8_t> record;  // the record buffer
   std::vector<uint8_t> stored;  // record `recno` as it stands in the file
+  std::vector<uint8_t> append_bytes;  // an appended record with its end mark, reused
   long recno = 1;               // current record; count + 1 past the end
   bool at_end = true;
   bool at_start = true;
