@@ -16,7 +16,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 
-from tmux_harness import Tmux, expected_colours  # noqa: E402
+from tmux_harness import Tmux, expected_colours, skip_unless_tmux  # noqa: E402
 
 TITLE = " Tarvo Plaxon Accounts v3a "
 MAIN = "Use cursor keys and press enter   "
@@ -134,4 +134,5 @@ def main():
 
 
 if __name__ == "__main__":
+    skip_unless_tmux()
     sys.exit(main())

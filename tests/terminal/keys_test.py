@@ -8,7 +8,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux, TmuxError  # noqa: E402
+from tmux_harness import Tmux, TmuxError, skip_unless_tmux  # noqa: E402
 
 ALT_SCAN = {c: s for s, c in enumerate("QWERTYUIOP", 0x10)}
 ALT_SCAN.update({c: s for s, c in enumerate("ASDFGHJKL", 0x1E)})
@@ -88,4 +88,5 @@ def main():
 
 
 if __name__ == "__main__":
+    skip_unless_tmux()
     sys.exit(main())

@@ -18,6 +18,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -25,6 +26,15 @@ import time
 EXIT_MARK = "[program exit status "
 # How long a wait for the screen or the program goes on before it fails.
 WAIT_SECONDS = 30.0
+# The exit status by which a test script tells ctest it was skipped.
+SKIPPED = 77
+
+
+def skip_unless_tmux():
+    """Ends the script as skipped, saying why, when tmux is not installed."""
+    if shutil.which("tmux") is None:
+        print("skipped: tmux is not installed")
+        sys.exit(SKIPPED)
 
 
 class TmuxError(AssertionError):
@@ -55,8 +65,11 @@ class Tmux:
 
     # -- plumbing -----------------------------------------------------------
     def tmux(self, *args, check=True):
+        # The pane's command line is for /bin/sh, whatever the caller's login
+        # shell is.
         result = subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null"] + list(args),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=dict(os.environ, SHELL="/bin/sh"))
         if check and result.returncode != 0:
             raise TmuxError("tmux %s failed: %s" % (" ".join(args), result.stderr.decode()))
         return result.stdout.decode("utf-8", "replace")

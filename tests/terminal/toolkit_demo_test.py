@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import WAIT_SECONDS, Tmux, TmuxError, compare_with_dump  # noqa: E402
+from tmux_harness import WAIT_SECONDS, Tmux, TmuxError, compare_with_dump, skip_unless_tmux  # noqa: E402
 
 failures = []
 compared = []
@@ -95,4 +95,5 @@ def main():
 
 
 if __name__ == "__main__":
+    skip_unless_tmux()
     sys.exit(main())
