@@ -162,6 +162,8 @@ int NdxFile::Impl::route(const NdxNode& node, std::span<const uint8_t> key, cons
   }
   const int first = lo;
   if (!record) return first;
+  // No separator equals the key: the child is plain.
+  if (first == n || compare_keys(node.key(static_cast<size_t>(first), k), key) != 0) return first;
   // Separators hold keys only, so among the children whose separator equals
   // the key the record decides: the first whose highest entry is not below
   // (key, record).
