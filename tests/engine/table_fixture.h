@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,11 +60,10 @@ class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plaxon-engine-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    // A fresh folder of its own, whoever else uses the temporary folder.
+    std::string pattern = (std::filesystem::temp_directory_path() / "plaxon-engine-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "no scratch folder at " << pattern;
+    dir_ = pattern;
     std::filesystem::current_path(dir_);
     reported().clear();
     d4engine_start();

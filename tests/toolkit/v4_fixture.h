@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -86,11 +87,10 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (home_.empty()) home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plaxon-v4-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    // A fresh folder of its own, whoever else uses the temporary folder.
+    std::string pattern = (std::filesystem::temp_directory_path() / "plaxon-v4-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "no scratch folder at " << pattern;
+    dir_ = pattern;
     std::filesystem::current_path(dir_);
     script_start();
     w4reset_all();
