@@ -129,8 +129,8 @@ TEST_F(ProgramTest, SecondLedgerOnBooksInUseGetsTheLockErrorAndEnds) {
   const std::string dir = books_.dir().string();
   const std::string fifo = dir + "/first.in";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  FILE* first = popen(("cd " + shell_quoted(dir) + " && " + shell_quoted(built_program("ledger/ledger")) +
-                       " < first.in > first.out 2>/dev/null; echo $? > first.status")
+  FILE* first = popen(detached("cd " + shell_quoted(dir) + " && " + shell_quoted(built_program("ledger/ledger")) +
+                                " < first.in > first.out 2>/dev/null; echo $? > first.status")
                           .c_str(),
                       "r");
   ASSERT_NE(first, nullptr);
