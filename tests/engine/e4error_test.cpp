@@ -62,10 +62,21 @@ TEST(ErrorHookDeath, FatalErrorsRunTheCleanupThenExitWithStatusOne) {
   }
 }
 
-TEST(ErrorHookDeath, MemoryThatCannotBeHadIsFatalError900) {
+// The address sanitizer (gcc says so by a macro, clang by a feature test).
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reports huge allocations itself";
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
 #endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(ErrorHookDeath, MemoryThatCannotBeHadIsFatalError900) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reports huge allocations itself";
   EXPECT_EXIT(
       {
         d4engine_start();
