@@ -15,7 +15,7 @@ std::string script(const char* name) {
 }
 
 bool python_dbf_present() { return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0; }
-bool perl_xbase_present() { return std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0; }
+bool perl_xbase_present() { return std::system("/usr/bin/perl -MXBase -e 1 >/dev/null 2>&1") == 0; }
 
 std::string run(const std::string& command) {
   const int rc = std::system((command + " >reader.out 2>reader.err").c_str());
@@ -54,7 +54,7 @@ TEST_F(ReadersTest, PythonDbfReadsWhatTheEngineWrote) {
 TEST_F(ReadersTest, PerlXBaseReadsWhatTheEngineWrote) {
   if (!perl_xbase_present()) GTEST_SKIP() << "Perl XBase is not installed";
   make_sample();
-  EXPECT_EQ(run("perl " + script("read_dbf.pl") + " LEDGER.DBF"), kExpected);
+  EXPECT_EQ(run("/usr/bin/perl " + script("read_dbf.pl") + " LEDGER.DBF"), kExpected);
 }
 
 TEST_F(ReadersTest, EngineReadsWhatPythonDbfWrote) {

@@ -23,7 +23,7 @@ bool perl_walk(const std::string& path, std::string* out) {
   const std::string listing = path + ".txt";
   using plaxon_test::shell_quoted;
   const std::string command =
-      "perl " + shell_quoted(script) + " " + shell_quoted(path) + " > " + shell_quoted(listing) + " 2>&1";
+      "/usr/bin/perl " + shell_quoted(script) + " " + shell_quoted(path) + " > " + shell_quoted(listing) + " 2>&1";
   const int rc = std::system(command.c_str());
   const auto bytes = ndx_test::read_bytes(listing);
   out->assign(bytes.begin(), bytes.end());
@@ -60,7 +60,8 @@ struct ReaderCase {
 class NdxReaderTest : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(NdxReaderTest, PerlXBaseIndexWalksEveryEntryInOrder) {
-  if (std::system("perl -MXBase::Index -e 1 >/dev/null 2>&1") != 0) GTEST_SKIP() << "perl XBase::Index missing";
+  if (std::system("/usr/bin/perl -MXBase::Index -e 1 >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "perl XBase::Index missing";
   const ReaderCase& c = GetParam();
   ndx_test::ScratchDir dir;
   const std::string path = dir.file("WALK.NDX");

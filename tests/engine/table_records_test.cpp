@@ -83,12 +83,12 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend)
     return rc == 0 ? text.str() : "failed: " + text.str();
   };
   const bool python_dbf = std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
-  const bool perl_xbase = std::system("perl -MXBase -e 1 >/dev/null 2>&1") == 0;
+  const bool perl_xbase = std::system("/usr/bin/perl -MXBase -e 1 >/dev/null 2>&1") == 0;
   if (python_dbf) {
     EXPECT_EQ(output("/usr/bin/python3 " + script("read_dbf.py") + " LEDGER.DBF"), expected);
   }
   if (perl_xbase) {
-    EXPECT_EQ(output("perl " + script("read_dbf.pl") + " LEDGER.DBF"), expected);
+    EXPECT_EQ(output("/usr/bin/perl " + script("read_dbf.pl") + " LEDGER.DBF"), expected);
   }
   // Without a reader the test cannot pass as whole: it is reported skipped.
   if (!python_dbf) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";

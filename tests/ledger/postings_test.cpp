@@ -64,7 +64,7 @@ TEST_F(PostingsTest, EveryFormsPostingIsInTheTableAndEveryIndex) {
   ASSERT_EQ(read.status, 0);
   EXPECT_EQ(read.out, expected);
 
-  const ProgramRun walk = run_program("cd " + shell_quoted(dir) + " && perl " +
+  const ProgramRun walk = run_program("cd " + shell_quoted(dir) + " && /usr/bin/perl " +
                                       shell_quoted(source_file("tests/ledger/walk_indexes.pl")) +
                                       " PLX32.NDX PLX33.NDX PLX34.NDX PLX35.NDX");
   ASSERT_EQ(walk.status, 0);

@@ -121,11 +121,11 @@ TEST(Interop, PythonDbfChangesAreReadFoundStaleAndRepaired) {
   ASSERT_EQ(reindexed.status, 0) << reindexed.err;
   const auto sound = run_books({"check", scratch.str()});
   EXPECT_EQ(sound.status, 0) << sound.err;
-  if (perl_xbase_present()) {
-    const auto read = run_program({kPerl, script_path("read_books_xbase.pl"), scratch.str()});
-    EXPECT_EQ(read.status, 0) << read.err;
-    expect_line(read.out, "PLX33.NDX entries 181 key ACC_NO");
-  }
+  // Without the second reader the test cannot pass as whole: it is reported skipped.
+  if (!perl_xbase_present()) GTEST_SKIP() << "Perl XBase is not installed: the repaired indexes were not walked";
+  const auto read = run_program({kPerl, script_path("read_books_xbase.pl"), scratch.str()});
+  EXPECT_EQ(read.status, 0) << read.err;
+  expect_line(read.out, "PLX33.NDX entries 181 key ACC_NO");
 }
 
 }  // namespace
