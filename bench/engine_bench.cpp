@@ -75,8 +75,12 @@ void open_ledger(bool with_indexes) {
 }
 
 // Appends `count` demo postings to the ledger in `dir` (new books); returns
-// the seconds taken by the appends alone.
-double append_postings(const fs::path& dir, long count, bool with_indexes) {
+// the seconds taken by the appends alone. With `prepared` the postings are
+// made before the clock starts, as the python3-dbf peer reads its input
+// before timing, so that both sides time blank, put the fields, append;
+// without it (the large bare ledger, too big to hold) making each posting is
+// timed with it.
+double append_postings(const fs::path& dir, long count, bool with_indexes, bool prepared) {
   InDirectory here(dir);
   std::string error;
   if (!create_new_books(&error)) fail(error);
@@ -85,9 +89,20 @@ double append_postings(const fs::path& dir, long count, bool with_indexes) {
   if (!posting_fields_resolve(&fields)) fail("ledger fields missing");
   demo_ledger ledger(count);
   demo_posting posting;
+  std::vector<demo_posting> postings;
+  if (prepared) {
+    postings.reserve(static_cast<size_t>(count));
+    while (ledger.next(&posting)) postings.push_back(posting);
+  }
   const auto start = Clock::now();
-  while (ledger.next(&posting)) {
-    if (posting_append(fields, posting) < 0) fail("append failed");
+  if (prepared) {
+    for (const demo_posting& p : postings) {
+      if (posting_append(fields, p) < 0) fail("append failed");
+    }
+  } else {
+    while (ledger.next(&posting)) {
+      if (posting_append(fields, posting) < 0) fail("append failed");
+    }
   }
   d4close_table();  // the indexes' last blocks and the header are written here
   return seconds_since(start);
@@ -243,12 +258,12 @@ int main(int argc, char** argv) {
   // Appends with the four ledger indexes kept by the append path.
   // Peak memory after each step says which one needed it.
   std::vector<std::pair<const char*, double>> peaks;
-  const double append_seconds = append_postings(appended, appends, true);
+  const double append_seconds = append_postings(appended, appends, true, true);
   peaks.emplace_back("appends with indexes", peak_mib());
   const Walk small_walk = walk_in_account_order(appended);
 
   // The large ledger: appended bare, then the four indexes rebuilt (reindex).
-  const double bare_seconds = append_postings(large, ledger, false);
+  const double bare_seconds = append_postings(large, ledger, false, false);
   peaks.emplace_back("bare appends", peak_mib());
   const double reindex_seconds = reindex_ledger(large);
   peaks.emplace_back("reindex", peak_mib());
@@ -307,6 +322,10 @@ int main(int argc, char** argv) {
   row(("reindex 4 indexes, " + std::to_string(ledger)).c_str(), fixed("%.3f s", reindex_seconds),
       "", "", small ? "" : "< 2 s", reindex_seconds < 2);
   row("peak memory (ru_maxrss)", fixed("%.1f MiB", peak), "", "", "< 100 MiB", peak < 100);
+
+  std::printf("\nappends timed: the engine blank, 12 field puts, d4add_record per posting (postings made\n"
+              "beforehand; for the 1,000,000 bare ones, made in the loop), then closing the table;\n"
+              "python3-dbf: creating the table, append per posting (rows parsed beforehand), closing it\n");
 
   // The figures agree across programs: a wrong walk would be fast for nothing.
   std::printf("\nbalance by the engine's walks: %.2f (%ld postings), %.2f (%ld postings)\n",
