@@ -7,6 +7,7 @@
 //   PEERS_DIR  where engine_bench_peers.py and engine_bench_peers.pl live
 //   --small    a tenth of the sizes, for a quick look
 //   --no-peers the engine alone (for profiling it)
+//   --appends  only the indexed appends, five times (for profiling them)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -234,12 +235,14 @@ int main(int argc, char** argv) {
   }
   const fs::path work = fs::absolute(argv[1]);
   const fs::path peers = fs::absolute(argv[2]);
-  bool small = false, with_peers = true;
+  bool small = false, with_peers = true, appends_only = false;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--small") == 0) {
       small = true;
     } else if (std::strcmp(argv[i], "--no-peers") == 0) {
       with_peers = false;
+    } else if (std::strcmp(argv[i], "--appends") == 0) {
+      appends_only = true;
     } else {
       std::fprintf(stderr, "engine_bench: unknown option %s\n", argv[i]);
       return 2;
@@ -254,6 +257,17 @@ int main(int argc, char** argv) {
   const fs::path appended = work / "appended", large = work / "large", peer = work / "python";
   for (const fs::path& dir : {appended, large, peer}) fs::create_directories(dir);
   if (d4engine_start() < 0) fail("the engine did not start");
+
+  if (appends_only) {
+    for (int round = 0; round < 5; ++round) {
+      fs::remove_all(appended);
+      fs::create_directories(appended);
+      const double seconds = append_postings(appended, appends, true, true);
+      std::printf("append %ld, 4 indexes: %.3f s %s\n", appends, seconds, rate(appends, seconds).c_str());
+    }
+    d4close_every();
+    return 0;
+  }
 
   // Appends with the four ledger indexes kept by the append path.
   // Peak memory after each step says which one needed it.

@@ -35,7 +35,8 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks,
 // closes every table and index. Safe to call more than once.
 int d4close_every();
 // Writes everything the engine holds back: the changed blocks of every open
-// index. Cheap when nothing waits (the screens call it whenever the program
+// index; and cuts each table file back to its records where appends had
+// grown it ahead. Cheap when nothing waits (the screens call it whenever the program
 // waits for a key). The record buffer is not written: a change there is
 // written by the next move or d4write_record, as always.
 //

@@ -37,7 +37,11 @@ DbfFile::DbfFile(DbfFile&& other) noexcept
       writable_(std::exchange(other.writable_, false)),
       map_reads_(std::exchange(other.map_reads_, false)),
       known_size_(std::exchange(other.known_size_, 0)),
-      read_map_(std::move(other.read_map_)) {}
+      read_map_(std::move(other.read_map_)),
+      map_appends_(std::exchange(other.map_appends_, false)),
+      grown_(std::exchange(other.grown_, false)),
+      data_end_(std::exchange(other.data_end_, 0)),
+      append_map_(std::move(other.append_map_)) {}
 
 DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
   if (this != &other) {
@@ -47,6 +51,10 @@ DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
     map_reads_ = std::exchange(other.map_reads_, false);
     known_size_ = std::exchange(other.known_size_, 0);
     read_map_ = std::move(other.read_map_);
+    map_appends_ = std::exchange(other.map_appends_, false);
+    grown_ = std::exchange(other.grown_, false);
+    data_end_ = std::exchange(other.data_end_, 0);
+    append_map_ = std::move(other.append_map_);
   }
   return *this;
 }
@@ -57,6 +65,15 @@ void DbfFile::map_reads() {
   if (length < 0) return;
   known_size_ = uint64_t(length);
   map_reads_ = true;
+}
+
+void DbfFile::map_appends() {
+  if (fd_ < 0 || !writable_) return;
+  const int64_t length = size();
+  if (length < 0) return;
+  known_size_ = uint64_t(length);
+  data_end_ = known_size_;
+  map_appends_ = true;
 }
 
 bool DbfFile::open(const std::string& path) {
@@ -83,6 +100,9 @@ bool DbfFile::create(const std::string& path, bool replace) {
 }
 
 void DbfFile::close() {
+  trim();
+  append_map_.unmap();
+  map_appends_ = false;
   read_map_.unmap();
   map_reads_ = false;
   known_size_ = 0;
@@ -120,15 +140,42 @@ bool DbfFile::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
   return true;
 }
 
+bool DbfFile::append_at(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (map_appends_ && writable_ && append_map_.write(fd_, &known_size_, offset, bytes)) {
+    data_end_ = offset + bytes.size();
+    grown_ = known_size_ > data_end_;
+    notify_write();
+    return true;
+  }
+  // The mapping may have grown the file before it failed.
+  if (!write_at(offset, bytes)) return false;
+  data_end_ = offset + bytes.size();
+  grown_ = map_appends_ && known_size_ > data_end_;
+  return true;
+}
+
+bool DbfFile::trim() {
+  if (!grown_ || fd_ < 0) return true;
+  append_map_.forget_beyond(data_end_);
+  if (::ftruncate(fd_, off_t(data_end_)) != 0) return false;
+  known_size_ = data_end_;
+  grown_ = false;
+  return true;
+}
+
 bool DbfFile::truncate(uint64_t size) {
-  if (!writable_ || ::ftruncate(fd_, off_t(size)) != 0) return false;
+  if (!writable_) return false;
+  append_map_.forget_beyond(size);
+  if (::ftruncate(fd_, off_t(size)) != 0) return false;
   known_size_ = size;
+  data_end_ = size;
+  grown_ = false;
   notify_write();
   return true;
 }
 
 bool DbfFile::sync() {
-  if (::fsync(fd_) != 0) return false;
+  if (!append_map_.sync() || ::fsync(fd_) != 0) return false;
   notify_write();
   return true;
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "engine/dbf_append_map.h"
 #include "engine/dbf_read_map.h"
 
 namespace engine {
@@ -40,9 +41,21 @@ class DbfFile {
   // whose lock this program holds: no other program may cut it short.
   void map_reads();
 
+  // Appends through a shared mapping of the file's tail from now on (see
+  // dbf_append_map.h), falling back to pwrite where it cannot. Only for a
+  // file open for writing whose lock this program holds.
+  void map_appends();
+
   // Whole reads and writes: false on any error or short transfer.
   bool read_at(uint64_t offset, std::span<uint8_t> out) const;
   bool write_at(uint64_t offset, std::span<const uint8_t> bytes);
+  // Writes bytes that end the file's data (an appended record with the end
+  // mark). With appends mapped the file may be left longer than the data
+  // (zeros follow) until trim(), close() or truncate() cuts it back.
+  bool append_at(uint64_t offset, std::span<const uint8_t> bytes);
+  // Cuts the file back to the end of its data when appends left it longer;
+  // costs nothing otherwise.
+  bool trim();
   bool truncate(uint64_t size);
   bool sync();
   // Length of the file, or -1.
@@ -54,6 +67,10 @@ class DbfFile {
   bool map_reads_ = false;
   uint64_t known_size_ = 0;  // the file's length, kept by our own writes
   mutable DbfReadMap read_map_;
+  bool map_appends_ = false;
+  bool grown_ = false;       // the file is longer than its data: data_end_ says where they end
+  uint64_t data_end_ = 0;
+  DbfAppendMap append_map_;
 };
 
 // Renames `from` over `to` (atomic on one file system) and syncs the folder.

@@ -94,6 +94,7 @@ int write_packed(TableSlot& t, const DbfFile& source, const KeepTest& keep) {
   if (lock.held()) {
     t.lock = std::move(lock);
     t.file.map_reads();
+    t.file.map_appends();
   }
   t.header.record_count = kept_count;
   t.header.year = now.year;

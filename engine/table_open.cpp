@@ -16,7 +16,8 @@ constexpr size_t kHeaderReadLimit = 0xFFFF;
 
 // More bytes after the last record than the end-of-file mark are what an
 // append leaves when it is cut off between writing its record and raising the
-// count. The count is the truth: the tail is reported, never read, and the
+// count, or a program that stopped before cutting back the room its appends
+// had made. The count is the truth: the tail is reported, never read, and the
 // next append writes over it (and cuts what lies beyond). Nothing is written
 // here.
 int check_tail(TableSlot& t) {
@@ -28,12 +29,10 @@ int check_tail(TableSlot& t) {
     if (!t.file.read_at(end, std::span(&mark, 1))) return fail(E4::read, t.file_name);
     if (mark == kDbfEofMark) return r4success;
   }
+  // An unfinished record, or room an append had made ahead of its data:
+  // the program writing the file stopped before it closed the table.
   t.unfinished_tail = true;
-  if (tail <= uint64_t(t.header.record_length) + 1)
-    fail(E4::data_corrupt, t.file_name + ": an unfinished record after the last one is ignored");
-  else
-    fail(E4::data_corrupt, t.file_name + ": " + std::to_string(tail) + " bytes after the last of its " +
-                               std::to_string(t.count()) + " records are ignored");
+  fail(E4::data_corrupt, t.file_name + ": data after the last record is ignored");
   return r4success;
 }
 
@@ -78,7 +77,10 @@ int open_table(const char* name, bool lock) {
   if (t.file.writable()) t.head_map.map(t.file.fd());
   // Held locked, the file cannot be cut short by another program: records are
   // read through a mapping.
-  if (t.lock.held()) t.file.map_reads();
+  if (t.lock.held()) {
+    t.file.map_reads();
+    t.file.map_appends();
+  }
   t.record.assign(t.header.record_length, ' ');
   t.stored = t.record;
   t.in_use = true;

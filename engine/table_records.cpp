@@ -2,14 +2,20 @@
 // the current record, or appended as a new one.
 //
 // Durability: an append writes the record together with the end-of-file mark
-// in one pwrite, then the record count in the header (through a shared
-// mapping of the header page, which costs no system call). Both land in the
-// page cache before d4add_record returns, so a record it returned survives
-// the end of the program, however abrupt. The file is synced when the table
-// closes, not per record: a sync per append would cost a disk round trip each
-// and make bulk entry far too slow. An interruption between the two writes
-// leaves the file one record longer than its count: the open reports the
-// unfinished record, keeps the count, and the next append writes over it.
+// (into a shared mapping of the file's tail when the table is locked, else by
+// pwrite), then the record count in the header (through a shared mapping of
+// the header page). Neither costs a system call, and both land in the page
+// cache before d4add_record returns, so a record it returned survives the end
+// of the program, however abrupt. The file is synced when the table closes,
+// not per record: a sync per append would cost a disk round trip each and
+// make bulk entry far too slow.
+//
+// The mapped tail grows the file ahead of its data, a window at a time; the
+// file is cut back to header + count x length + 1 when the table closes (and
+// whenever the engine is flushed). An interruption before then, or between
+// the record and the count, leaves the file longer than its count: the open
+// reports the data after the last record, keeps the count, and the next
+// append writes over it.
 #include <algorithm>
 
 #include "engine/table_registry.h"
@@ -117,7 +123,7 @@ int append_buffer(TableSlot& t) {
   std::vector<uint8_t>& bytes = t.append_bytes;
   bytes.assign(t.record.begin(), t.record.end());
   bytes.push_back(kDbfEofMark);
-  if (!t.file.write_at(t.offset_of(n), bytes)) return fail(E4::write, record_detail(t, n));
+  if (!t.file.append_at(t.offset_of(n), bytes)) return fail(E4::write, record_detail(t, n));
   t.header.record_count = uint32_t(n);
   if (write_header_bytes(t) < 0) {
     // Keep the header true: take the record back out.

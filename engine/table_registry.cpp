@@ -177,8 +177,12 @@ int d4flush_all() {
   if (!s.started || s.flushing) return r4success;
   s.flushing = true;
   int result = r4success;
-  for (const TableSlot& t : s.tables) {
-    if (t.in_use && flush_indexes(t) < 0) result = r4error;
+  for (TableSlot& t : s.tables) {
+    if (!t.in_use) continue;
+    if (flush_indexes(t) < 0) result = r4error;
+    // Room made ahead by appends goes, so that a table at rest (the program
+    // waiting for a key) is exactly as long as its records.
+    if (!t.file.trim()) result = fail(E4::write, t.file_name);
   }
   s.flushing = false;
   return result;
@@ -202,6 +206,8 @@ int d4close_table() {
   int result = flush_pending(*t);
   if (close_indexes(handle) < 0) result = r4error;
   t = table_at(handle);
+  // Cut back to its records the room appends made ahead, then sync.
+  if (!t->file.trim()) result = fail(E4::write, t->file_name);
   if (t->date_stamped && (!t->head_map.sync() || !t->file.sync())) result = fail(E4::write, t->file_name);
   s.tables[size_t(handle)] = TableSlot{};
   s.selected = -1;

@@ -157,7 +157,7 @@ TEST_F(DamagedTableTest, MissingTableIsAnOpenErrorNamingIt) {
 // it, leaving a sound file.
 TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
   make_book();
-  const std::string unfinished = "BOOK.DBF: an unfinished record after the last one is ignored";
+  const std::string ignored = "BOOK.DBF: data after the last record is ignored";
   const Damage tails[] = {
       {"record 6 half written", [](auto& b) { b.pop_back(); b.insert(b.end(), 9, 'x'); }},
       {"record 6 whole with its end mark, count not raised", set_byte(4, 4)},
@@ -174,8 +174,7 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
     EXPECT_EQ(d4record_count(), count);
     ASSERT_EQ(reported().size(), 1u);
     EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
-    if (count >= 4) EXPECT_EQ(reported()[0].detail, unfinished);
-    else EXPECT_EQ(reported()[0].detail, "BOOK.DBF: 37 bytes after the last of its 3 records are ignored");
+    EXPECT_EQ(reported()[0].detail, ignored);
     reported().clear();
     EXPECT_EQ(d4goto_record(count + 1), r4error);  // the tail is not a record
     reported().clear();

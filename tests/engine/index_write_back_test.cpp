@@ -75,6 +75,8 @@ TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBri
 
   ASSERT_GE(d4open_table("LEDGER"), 0);
   EXPECT_EQ(d4record_count(), 200);
+  EXPECT_EQ(last_detail(), "LEDGER.DBF: data after the last record is ignored");
+  reported().clear();
   ASSERT_GE(i4attach("ACCNO"), 0);
   ASSERT_GE(i4attach("REF"), 0);
   ASSERT_EQ(i4rebuild(-1), r4success);

@@ -17,31 +17,131 @@ namespace {
 
 using RecordsTest = TableTest;
 
+std::string script(const char* name) {
+  return plaxon_test::shell_quoted(std::string(PLAXON_SOURCE_DIR) + "/tests/engine/" + name);
+}
+
+// What a reader prints, or "failed: " and its error output.
+std::string output(const std::string& command) {
+  const int rc = std::system((command + " >reader.out 2>reader.err").c_str());
+  std::ifstream in(rc == 0 ? "reader.out" : "reader.err");
+  std::stringstream text;
+  text << in.rdbuf();
+  return rc == 0 ? text.str() : "failed: " + text.str();
+}
+
+bool python_dbf_present() { return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0; }
+bool perl_xbase_present() { return std::system("/usr/bin/perl -MXBase -e 1 >/dev/null 2>&1") == 0; }
+
+// The first line where `got` and `expected` part, or "" when they agree (a
+// long listing is not worth printing whole).
+std::string first_difference(const std::string& got, const std::string& expected) {
+  if (got == expected) return "";
+  std::istringstream a(got), b(expected);
+  std::string x, y;
+  for (int line = 1;; ++line) {
+    const bool more_a = bool(std::getline(a, x)), more_b = bool(std::getline(b, y));
+    if (!more_a && !more_b) return "the same lines, different endings";
+    if (x != y || more_a != more_b)
+      return "line " + std::to_string(line) + ": \"" + x + "\", expected \"" + y + "\"";
+  }
+}
+
+// Both independent readers print `expected` for LEDGER.DBF (each only where
+// it is installed; the caller reports the test skipped otherwise).
+void expect_readers_see(const std::string& expected) {
+  if (python_dbf_present()) {
+    EXPECT_EQ(first_difference(output("/usr/bin/python3 " + script("read_dbf.py") + " LEDGER.DBF"), expected), "")
+        << "python3-dbf";
+  }
+  if (perl_xbase_present()) {
+    EXPECT_EQ(first_difference(output("/usr/bin/perl " + script("read_dbf.pl") + " LEDGER.DBF"), expected), "") << "Perl XBase";
+  }
+}
+
+const char kDataIgnored[] = "LEDGER.DBF: data after the last record is ignored";
+
+// A locked table is appended through a mapping that grows the file ahead of
+// its records: killed before it closes, the program leaves every record that
+// d4add_record returned (and a changed record), the count true, and room past
+// the end mark, which the next open reports and ignores. A clean close then
+// leaves the file exactly as long as its records.
 TEST_F(RecordsTest, RecordsThatAddReturnedSurviveAKilledProgram) {
   make_ledger({{"A1", 1, "", 1}}, false);
   d4close_every();
+  const size_t one_record = file_bytes("LEDGER.DBF").size();
+  constexpr int kAdded = 40'000;  // more than a MiB: the mapping moves on
   killed_child([] {
     d4open_table("LEDGER");
-    const int ref = f4ref("CASHREF2");
-    for (const char* r : {"B2", "C3"}) {
+    const int ref = f4ref("CASHREF2"), acc = f4ref("ACC_NO"), net = f4ref("NETRECD");
+    for (int i = 0; i < kAdded; ++i) {
       d4blank_record();
-      f4put_text(ref, r);
+      f4put_text(ref, ("B" + std::to_string(i)).c_str());
+      f4put_int(acc, i % 900 + 1);
+      f4put_double(net, 1.5);
       d4add_record();
     }
     d4goto_record(1);
     f4put_text(ref, "A9");
     d4write_record();
   });
+  const auto left = file_bytes("LEDGER.DBF");
+  const size_t exact = one_record + size_t(kAdded) * 27;
+  ASSERT_GT(left.size(), exact);
+  EXPECT_EQ(left[exact - 1], 0x1A);
+  EXPECT_EQ(left[4] | left[5] << 8 | left[6] << 16 | left[7] << 24, kAdded + 1);
+
+  std::string expected = " |A9|1.00||1.00|\n";
+  for (int i = 0; i < kAdded; ++i) expected += " |B" + std::to_string(i) + "|" + std::to_string(i % 900 + 1) + ".00||1.50|\n";
+  expect_readers_see(expected);
+
   ASSERT_GE(d4open_table("LEDGER"), 0);
-  EXPECT_EQ(d4record_count(), 3);
-  EXPECT_EQ(walk(), "A9,B2,C3");
+  EXPECT_EQ(d4record_count(), kAdded + 1);
+  ASSERT_EQ(reported().size(), 1u);
+  EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
+  EXPECT_EQ(reported()[0].detail, kDataIgnored);
+  reported().clear();
+  std::string walked = "A9";
+  for (int i = 0; i < kAdded; ++i) walked += ",B" + std::to_string(i);
+  EXPECT_TRUE(walk() == walked);
+  EXPECT_EQ(d4goto_record(kAdded + 2), r4error);  // the room is not a record
+  reported().clear();
+  append({"C1", 3, "20240105", 2.5});
+  d4close_every();
+  EXPECT_EQ(file_bytes("LEDGER.DBF").size(), exact + 27);
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  EXPECT_TRUE(walk() == walked + ",C1");
+  EXPECT_TRUE(errors().empty());
+  d4close_every();
+  if (!python_dbf_present()) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";
+  if (!perl_xbase_present()) GTEST_SKIP() << "Perl XBase is not installed";
+}
+
+// Appends leave the file exactly as long as its records whenever the engine
+// is flushed (the program waiting for a key) and at every close.
+TEST_F(RecordsTest, TableAtRestIsExactlyAsLongAsItsRecords) {
+  make_ledger({{"A1", 1, "", 1}}, false);
+  d4close_every();
+  const size_t one_record = file_bytes("LEDGER.DBF").size();
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  append({"B2", 2, "20240105", 2.5});
+  EXPECT_GE(file_bytes("LEDGER.DBF").size(), one_record + 27);
+  EXPECT_EQ(d4flush_all(), r4success);
+  EXPECT_EQ(file_bytes("LEDGER.DBF").size(), one_record + 27);
+  append({"C3", 3, "20240106", 3.5});
+  EXPECT_EQ(d4close_table(), r4success);
+  const auto closed = file_bytes("LEDGER.DBF");
+  ASSERT_EQ(closed.size(), one_record + 2 * 27);
+  EXPECT_EQ(closed.back(), 0x1A);
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  EXPECT_EQ(walk(), "A1,B2,C3");
   EXPECT_TRUE(errors().empty());
 }
 
-// An append cut off between its record and its count leaves the file one
-// record longer than the count: the open says so, keeps the count, and the
-// next append writes over the unfinished record; both independent readers
-// then accept the file.
+// An append cut off between its record and its count leaves the file longer
+// than the count: the open says so, keeps the count, and the next append
+// writes over the unfinished record; both independent readers then accept
+// the file.
 TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend) {
   make_ledger({{"A1", 1, "", 1}}, false);
   d4close_every();
@@ -55,12 +155,12 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend)
         d4add_record();
       },
       1);
-  EXPECT_EQ(file_bytes("LEDGER.DBF").size(), before.size() + 27);
+  EXPECT_GE(file_bytes("LEDGER.DBF").size(), before.size() + 27);
   ASSERT_GE(d4open_table("LEDGER"), 0);
   EXPECT_EQ(d4record_count(), 1);
   ASSERT_EQ(reported().size(), 1u);
   EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
-  EXPECT_EQ(reported()[0].detail, "LEDGER.DBF: an unfinished record after the last one is ignored");
+  EXPECT_EQ(reported()[0].detail, kDataIgnored);
   reported().clear();
   EXPECT_EQ(walk(), "A1");
   append({"B2", 2, "20240105", 2.5});
@@ -71,28 +171,10 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend)
   EXPECT_TRUE(errors().empty());
   d4close_every();
 
-  auto script = [](const char* name) {
-    return plaxon_test::shell_quoted(std::string(PLAXON_SOURCE_DIR) + "/tests/engine/" + name);
-  };
-  const std::string expected = " |A1|1.00||1.00|\n |B2|2.00|20240105|2.50|\n";
-  auto output = [](const std::string& command) {
-    const int rc = std::system((command + " >reader.out 2>reader.err").c_str());
-    std::ifstream in(rc == 0 ? "reader.out" : "reader.err");
-    std::stringstream text;
-    text << in.rdbuf();
-    return rc == 0 ? text.str() : "failed: " + text.str();
-  };
-  const bool python_dbf = std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
-  const bool perl_xbase = std::system("/usr/bin/perl -MXBase -e 1 >/dev/null 2>&1") == 0;
-  if (python_dbf) {
-    EXPECT_EQ(output("/usr/bin/python3 " + script("read_dbf.py") + " LEDGER.DBF"), expected);
-  }
-  if (perl_xbase) {
-    EXPECT_EQ(output("/usr/bin/perl " + script("read_dbf.pl") + " LEDGER.DBF"), expected);
-  }
+  expect_readers_see(" |A1|1.00||1.00|\n |B2|2.00|20240105|2.50|\n");
   // Without a reader the test cannot pass as whole: it is reported skipped.
-  if (!python_dbf) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";
-  if (!perl_xbase) GTEST_SKIP() << "Perl XBase is not installed";
+  if (!python_dbf_present()) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";
+  if (!perl_xbase_present()) GTEST_SKIP() << "Perl XBase is not installed";
 }
 
 TEST_F(RecordsTest, HeaderCarriesCountAndDateOfLastUpdate) {

@@ -1,0 +1,92 @@
+#include "engine/dbf_append_map.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace engine {
+namespace {
+
+uint64_t page_size() {
+  static const uint64_t size = [] {
+    const long p = ::sysconf(_SC_PAGESIZE);
+    return p > 0 ? uint64_t(p) : uint64_t(4096);
+  }();
+  return size;
+}
+
+}  // namespace
+
+DbfAppendMap::~DbfAppendMap() { unmap(); }
+
+DbfAppendMap::DbfAppendMap(DbfAppendMap&& other) noexcept
+    : base_(std::exchange(other.base_, nullptr)),
+      start_(std::exchange(other.start_, 0)),
+      length_(std::exchange(other.length_, 0)),
+      refused_(std::exchange(other.refused_, false)) {}
+
+DbfAppendMap& DbfAppendMap::operator=(DbfAppendMap&& other) noexcept {
+  if (this != &other) {
+    unmap();
+    base_ = std::exchange(other.base_, nullptr);
+    start_ = std::exchange(other.start_, 0);
+    length_ = std::exchange(other.length_, 0);
+    refused_ = std::exchange(other.refused_, false);
+  }
+  return *this;
+}
+
+void DbfAppendMap::unmap() {
+  if (base_) ::munmap(base_, length_);
+  base_ = nullptr;
+  start_ = 0;
+  length_ = 0;
+}
+
+void DbfAppendMap::forget_beyond(uint64_t size) {
+  if (base_ && start_ + length_ > size) unmap();
+}
+
+bool DbfAppendMap::sync() { return !base_ || ::msync(base_, length_, MS_SYNC) == 0; }
+
+// Maps a window from the page holding `offset`, long enough for `size`
+// bytes and at least kWindow, with the file's blocks allocated to its end.
+bool DbfAppendMap::move_to(int fd, uint64_t* file_size, uint64_t offset, size_t size) {
+  unmap();
+  const uint64_t page = page_size();
+  const uint64_t start = offset / page * page;
+  uint64_t length = (offset - start + size + page - 1) / page * page;
+  if (length < kWindow) length = kWindow;
+  const uint64_t end = start + length;
+  // Blocks allocated now, not at the page fault: a full disk is a refusal
+  // here, where the caller can still report it.
+  if (::fallocate(fd, 0, off_t(start), off_t(length)) != 0) {
+    if (errno == EOPNOTSUPP || errno == ENOSYS) refused_ = true;  // this file system never will
+    return false;
+  }
+  if (end > *file_size) *file_size = end;
+  void* p = ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(start));
+  if (p == MAP_FAILED) {
+    refused_ = true;
+    return false;
+  }
+  base_ = static_cast<uint8_t*>(p);
+  start_ = start;
+  length_ = size_t(length);
+  return true;
+}
+
+bool DbfAppendMap::write(int fd, uint64_t* file_size, uint64_t offset, std::span<const uint8_t> bytes) {
+  if (refused_) return false;
+  if (!base_ || offset < start_ || offset + bytes.size() > start_ + length_) {
+    if (!move_to(fd, file_size, offset, bytes.size())) return false;
+  }
+  std::memcpy(base_ + (offset - start_), bytes.data(), bytes.size());
+  return true;
+}
+
+}  // namespace engine
