@@ -175,6 +175,10 @@ int NdxFile::Impl::route(const NdxNode& node, std::span<const uint8_t> key, cons
   }
   const int after = lo;
   if (first == after) return first;
+  // A record above every record of the tree goes after all the entries of
+  // its key: into the child whose separator is above the key (entries equal
+  // to the key at its start are lower in record order).
+  if (*record > record_bound) return after;
   // Entries with equal keys are mostly added with rising record numbers,
   // after all the others: try the last candidate before searching.
   NdxKey& top = route_key;

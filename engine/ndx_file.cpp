@@ -203,6 +203,7 @@ NdxStatus NdxFile::create(const std::string& path, const std::string& expression
   bytes.resize(2 * kNdxBlockSize, 0);  // block 1: the empty root leaf
   if (!im.file.write(0, bytes, &why) || !im.file.resize(2, &why)) return bad(why);
   im.file_blocks = 2;
+  im.record_bound = 0;  // empty
   *out = std::move(ndx);
   return NdxStatus::good();
 }

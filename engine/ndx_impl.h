@@ -51,6 +51,12 @@ struct NdxFile::Impl {
   NdxNodeCache cache{8192};
   std::vector<uint32_t> free_blocks;  // cut out of the tree since opening; reused first
   bool damaged = false;
+  // No entry of the tree has a higher record number (kNoRecordBound: not
+  // known, as after opening a file). Known after create and rebuild, kept by
+  // insert; a remove leaves it an upper bound. An insert of a record above it
+  // goes after every entry of its key without looking at them.
+  static constexpr uint32_t kNoRecordBound = UINT32_MAX;
+  uint32_t record_bound = kNoRecordBound;
 
   // Changes made and not yet written, by block; the header too when set.
   NdxDirtySet dirty;

@@ -132,6 +132,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   }
 
   status = im.commit();
+  if (im.record_bound != Impl::kNoRecordBound) im.record_bound = std::max(im.record_bound, record);
   // The change is made (a failed write-back marks the index damaged); the
   // cursor goes onto the new entry when next it is used, and a damaged block
   // met on the way there is reported by take_error() after that.
