@@ -62,6 +62,19 @@ bool NdxFile::Impl::normalize(std::span<const uint8_t> key, NdxKey* out, NdxStat
   return true;
 }
 
+NdxNode* NdxFile::Impl::change_in_place(uint32_t block, const NdxNodeRef& node) {
+  long holders = 1;  // the caller
+  const NdxNodeRef* cached = cache.find(block);
+  if (cached && cached->get() == node.get()) ++holders;
+  const NdxNodeRef* held = dirty.find(block);
+  if (held && held->get() == node.get()) ++holders;
+  if (node.use_count() != holders) return nullptr;
+  if (!held || held->get() != node.get()) dirty.put(block, node);
+  if (!cached || cached->get() != node.get()) cache.put(block, node);
+  // Every node is made by load() or stage() as a non-const NdxNode.
+  return const_cast<NdxNode*>(node.get());
+}
+
 void NdxFile::Impl::begin_change() {
   pending.clear();
   released.clear();
@@ -71,7 +84,9 @@ void NdxFile::Impl::begin_change() {
 }
 
 void NdxFile::Impl::stage(uint32_t block, NdxNode node) {
-  auto made = std::make_shared<const NdxNode>(std::move(node));
+  // Not a const object: an insert may later change it in place (see
+  // change_in_place).
+  NdxNodeRef made = std::make_shared<NdxNode>(std::move(node));
   for (auto& [b, held] : pending) {
     if (b == block) {
       held = std::move(made);

@@ -112,11 +112,16 @@ bool ndx_decode_node(std::span<const uint8_t> block, const NdxHeader& h, NdxNode
   // The first entry's child pointer tells an interior block from a leaf.
   const bool leaf = get32(block, 4) == 0;
   out->leaf = leaf;
-  out->keys.resize(n * k);
   out->records.clear();
   out->children.clear();
-  if (leaf) out->records.reserve(n);
-  else out->children.reserve(n + 1);
+  if (leaf) {
+    // Room for a full leaf: an insert that fills it adds in place.
+    out->keys.reserve(size_t(h.keys_per_block) * k);
+    out->records.reserve(h.keys_per_block);
+  } else {
+    out->children.reserve(n + 1);
+  }
+  out->keys.resize(n * k);
   for (size_t i = 0; i < n; ++i) {
     const size_t at = 4 + i * e;
     const uint32_t child = get32(block, at);

@@ -118,6 +118,12 @@ struct NdxFile::Impl {
   // A caller's key in this index's form: character keys blank-padded or cut
   // to the key length; numeric keys must be 8 bytes.
   bool normalize(std::span<const uint8_t> key, NdxKey* out, NdxStatus* status) const;
+  // The node of `block` to change where it stands, when nobody but the
+  // cache, the dirty set and the caller (who passes its reference) holds it:
+  // it is marked dirty (and cached) here. nullptr when others hold it; the
+  // caller then builds a changed copy. Only for a change that cannot fail
+  // once begun.
+  NdxNode* change_in_place(uint32_t block, const NdxNodeRef& node);
   void begin_change();
   void stage(uint32_t block, NdxNode node);
   uint32_t allocate();

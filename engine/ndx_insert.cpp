@@ -54,22 +54,46 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   }
   std::vector<Impl::Step>& path = im.change_path;
   path = im.cursor;
-  im.begin_change();
 
-  // The leaf, copied with room for the new entry.
-  NdxNode leaf;
-  leaf.leaf = nodes.back()->leaf;
-  leaf.keys.reserve(nodes.back()->keys.size() + k);
-  leaf.keys.assign(nodes.back()->keys.begin(), nodes.back()->keys.end());
-  leaf.records.reserve(nodes.back()->records.size() + 1);
-  leaf.records.assign(nodes.back()->records.begin(), nodes.back()->records.end());
+  const NdxNode& found = *nodes.back();
   const size_t slot = static_cast<size_t>(path.back().slot);
-  if (slot < leaf.count(k) && im.compare_entries(leaf.key(slot, k), leaf.records[slot], key, record) == 0) {
-    im.abandon(false);
+  if (slot < found.count(k) && im.compare_entries(found.key(slot, k), found.records[slot], key, record) == 0) {
     const NdxKey here = key;
     seek_entry(here, record);
     return im.failure("record " + std::to_string(record) + " is already in the index under this key");
   }
+  auto finish = [&](NdxStatus done) {
+    // The change is made (a failed write-back marks the index damaged); the
+    // cursor goes onto the new entry when next it is used, and a damaged
+    // block met on the way there is reported by take_error() after that.
+    if (im.record_bound != Impl::kNoRecordBound) im.record_bound = std::max(im.record_bound, record);
+    im.cursor.clear();
+    im.off = Impl::Off::none;
+    im.seek_later = true;
+    im.later_key = key;
+    im.later_record = record;
+    nodes.clear();
+    return done;
+  };
+
+  // A leaf with room takes the entry where it stands: nothing after this
+  // can fail, so there is nothing to build aside.
+  if (found.count(k) < most) {
+    if (NdxNode* leaf = im.change_in_place(path.back().block, nodes.back())) {
+      leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
+      leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
+      return finish(im.dirty.size() > kNdxDirtyLimit ? im.write_back() : NdxStatus::good());
+    }
+  }
+
+  im.begin_change();
+  // The leaf, copied with room for the new entry.
+  NdxNode leaf;
+  leaf.leaf = found.leaf;
+  leaf.keys.reserve(size_t(most + 1) * k);
+  leaf.keys.assign(found.keys.begin(), found.keys.end());
+  leaf.records.reserve(most + 1);
+  leaf.records.assign(found.records.begin(), found.records.end());
   leaf.keys.insert(key_at(leaf, slot, k), key.begin(), key.end());
   leaf.records.insert(leaf.records.begin() + static_cast<std::ptrdiff_t>(slot), record);
 
@@ -131,18 +155,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     current = std::move(parent);
   }
 
-  status = im.commit();
-  if (im.record_bound != Impl::kNoRecordBound) im.record_bound = std::max(im.record_bound, record);
-  // The change is made (a failed write-back marks the index damaged); the
-  // cursor goes onto the new entry when next it is used, and a damaged block
-  // met on the way there is reported by take_error() after that.
-  im.cursor.clear();
-  im.off = Impl::Off::none;
-  im.seek_later = true;
-  im.later_key = key;
-  im.later_record = record;
-  nodes.clear();
-  return status;
+  return finish(im.commit());
 }
 
 }  // namespace engine
