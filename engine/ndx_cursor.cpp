@@ -133,7 +133,7 @@ uint32_t NdxFile::Impl::settle_backward(NdxStatus* status) {
 
 bool NdxFile::Impl::max_entry(uint32_t block, NdxKey* key, uint32_t* record, NdxStatus* status) {
   for (int depth = 0; depth < kNdxMaxDepth; ++depth) {
-    NdxNodeRef node = load(block, status);
+    const NdxNode* node = peek(block, status);
     if (!node) return false;
     if (node->leaf) {
       const size_t n = node->count(key_length());
@@ -178,6 +178,7 @@ int NdxFile::Impl::route(const NdxNode& node, std::span<const uint8_t> key, cons
   // A record above every record of the tree goes after all the entries of
   // its key: into the child whose separator is above the key (entries equal
   // to the key at its start are lower in record order).
+  if (record_bound == kNoRecordBound) find_record_bound();
   if (*record > record_bound) return after;
   // Entries with equal keys are mostly added with rising record numbers,
   // after all the others: try the last candidate before searching.
@@ -205,9 +206,10 @@ bool NdxFile::Impl::descend_to(std::span<const uint8_t> key, const uint32_t* rec
   nodes->clear();
   uint32_t block = header.root;
   for (int depth = 0; depth < kNdxMaxDepth; ++depth) {
-    NdxNodeRef node = load(block, status);
-    if (!node) return false;
-    nodes->push_back(node);
+    NdxNodeRef loaded = load(block, status);
+    if (!loaded) return false;
+    nodes->push_back(std::move(loaded));
+    const NdxNode* node = nodes->back().get();  // held by `nodes`
     if (node->leaf) {
       const size_t k = key_length();
       int lo = 0, hi = count_of(*node, k);

@@ -140,6 +140,7 @@ NdxStatus NdxFile::Impl::write_back() {
   // Blocks first, in runs of consecutive numbers, each in one write; the
   // header that reaches them last.
   std::vector<uint8_t> run;
+  run.reserve(dirty.size() * kNdxBlockSize);
   uint32_t run_start = 0;
   auto write_run = [&] {
     const bool ok = run.empty() || file.write(run_start, run, &why);

@@ -53,10 +53,16 @@ struct NdxFile::Impl {
   bool damaged = false;
   // No entry of the tree has a higher record number (kNoRecordBound: not
   // known, as after opening a file). Known after create and rebuild, kept by
-  // insert; a remove leaves it an upper bound. An insert of a record above it
-  // goes after every entry of its key without looking at them.
+  // insert, found when first needed after opening (ndx_record_bound.cpp); a
+  // remove leaves it an upper bound. An insert of a record above it goes
+  // after every entry of its key without looking at them.
   static constexpr uint32_t kNoRecordBound = UINT32_MAX;
   uint32_t record_bound = kNoRecordBound;
+  bool record_bound_sought = false;  // tried once since opening: not again
+  // ---- ndx_record_bound.cpp ----
+  // Finds record_bound when it is not known and has not been sought; it
+  // stays unknown when a read fails or a change is in progress.
+  void find_record_bound();
 
   // Changes made and not yet written, by block; the header too when set.
   NdxDirtySet dirty;
@@ -93,6 +99,14 @@ struct NdxFile::Impl {
   NdxStatus failure(const std::string& what) const;  // "<file>: <what>"
   // The node of `block`: from the change in progress, the cache or the file.
   NdxNodeRef load(uint32_t block, NdxStatus* status);
+  // The same without taking a reference: the node stays valid only until the
+  // next load, peek or change (they may evict it), so use it at once.
+  const NdxNode* peek(uint32_t block, NdxStatus* status) {
+    if (!changing && block >= 1 && block < header.block_count) {
+      if (const NdxNodeRef* hit = cache.find(block)) return hit->get();
+    }
+    return load(block, status).get();  // load keeps what it returns cached or pending
+  }
   size_t key_length() const { return header.key_length; }
   // The order of ndx_compare_keys, with the common cases (two numbers, two
   // keys of one length) inline: the descents of every change run on them.

@@ -57,6 +57,12 @@ TEST_P(NdxModelTest, MatchesOrderedSetOverRandomChanges) {
   uint32_t next_record = 1;
   std::vector<std::pair<std::vector<uint8_t>, uint32_t>> live;
   for (int op = 0; op < c.operations; ++op) {
+    // Halfway the index is opened again: what it knew of its records (for
+    // equal keys, the highest record it holds) it must find from the file.
+    if (op == c.operations / 2) {
+      ndx.reset();
+      ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+    }
     const bool remove = !live.empty() && static_cast<int>(rng() % 100) < c.remove_percent;
     if (remove) {
       const size_t at = rng() % live.size();
