@@ -61,7 +61,6 @@ class demo_ledger {
   long total_;
   long made_ = 0;
   uint64_t state_;
-  int day_ = 0;
   int invoices_ = 0, credits_ = 0, receipts_ = 0, payments_ = 0, cheques_ = 0, cash_ = 0,
       cash_sales_ = 0, purchases_ = 0, transfers_ = 0;
   // Invoices not yet paid, oldest first: receipts and payments mostly settle
