@@ -168,6 +168,7 @@ NdxStatus NdxFile::Impl::write_back() {
 }
 
 void NdxFile::Impl::abandon(bool corruption) {
+  forget_leaf_hints();
   // Blocks of a failed write may be half on disk: forget what we cached.
   for (const auto& [block, node] : pending) cache.erase(block);
   pending.clear();

@@ -15,6 +15,7 @@
 // holds the tree as it was at the last write-back.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,36 @@ struct NdxFile::Impl {
   static constexpr uint32_t kNoRecordBound = UINT32_MAX;
   uint32_t record_bound = kNoRecordBound;
   bool record_bound_sought = false;  // tried once since opening: not again
+  // Leaves that recent inserts went into where they stood. An insert whose
+  // entry falls strictly between the first and last entries of one of them
+  // (or past the last entry of the tree's last leaf) belongs there whatever
+  // the separators above say, so it goes there without a descent. Only
+  // cached leaves are used (the cache holds a block's newest node). A split
+  // forgets the leaf it splits (the others keep their ranges); a remove, a
+  // rebuild or a change given up forgets them all.
+  struct LeafHint {
+    uint32_t block = 0;      // 0: none
+    bool last_leaf = false;  // the last leaf of the tree
+  };
+  static constexpr size_t kLeafHints = 4;
+  std::array<LeafHint, kLeafHints> leaf_hints{};
+  size_t next_hint = 0;
+  void forget_leaf_hints() { leaf_hints = {}; }
+  void forget_leaf(uint32_t block) {
+    for (LeafHint& h : leaf_hints) {
+      if (h.block == block) h = {};
+    }
+  }
+  void remember_leaf(uint32_t block, bool last_leaf) {
+    for (LeafHint& h : leaf_hints) {
+      if (h.block == block) {
+        h.last_leaf = last_leaf;
+        return;
+      }
+    }
+    leaf_hints[next_hint] = {block, last_leaf};
+    next_hint = (next_hint + 1) % kLeafHints;
+  }
   // ---- ndx_record_bound.cpp ----
   // Finds record_bound when it is not known and has not been sought; it
   // stays unknown when a read fails or a change is in progress.

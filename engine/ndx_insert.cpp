@@ -47,6 +47,46 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   }
 
   std::vector<NdxNodeRef>& nodes = im.change_nodes;
+  auto finish = [&](NdxStatus done) {
+    // The change is made (a failed write-back marks the index damaged); the
+    // cursor goes onto the new entry when next it is used, and a damaged
+    // block met on the way there is reported by take_error() after that.
+    if (im.record_bound != Impl::kNoRecordBound) im.record_bound = std::max(im.record_bound, record);
+    im.cursor.clear();
+    im.off = Impl::Off::none;
+    im.seek_later = true;
+    im.later_key = key;
+    im.later_record = record;
+    nodes.clear();
+    return done;
+  };
+  auto written_back = [&im] { return im.dirty.size() > kNdxDirtyLimit ? im.write_back() : NdxStatus::good(); };
+
+  // A leaf of a recent insert that holds the entry's place, with room.
+  for (const Impl::LeafHint& hint : im.leaf_hints) {
+    if (hint.block == 0) continue;
+    const NdxNodeRef* cached = im.cache.find(hint.block);
+    if (!cached) continue;
+    const NdxNode& held = **cached;
+    const size_t n = held.count(k);
+    if (!held.leaf || n == 0 || n >= most || held.records.size() != n) continue;
+    if (im.compare_entries(held.key(0, k), held.records[0], key, record) >= 0) continue;
+    if (!hint.last_leaf && im.compare_entries(key, record, held.key(n - 1, k), held.records[n - 1]) >= 0) continue;
+    size_t lo = 1, hi = n;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (im.compare_entries(held.key(mid, k), held.records[mid], key, record) < 0) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo < n && im.compare_entries(held.key(lo, k), held.records[lo], key, record) == 0) break;  // reported below
+    const NdxNodeRef ref = *cached;  // counted by change_in_place as the caller's
+    NdxNode* leaf = im.change_in_place(hint.block, ref);
+    if (!leaf) break;
+    leaf->keys.insert(key_at(*leaf, lo, k), key.begin(), key.end());
+    leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(lo), record);
+    return finish(written_back());
+  }
+
   if (!im.descend_to(key, &record, &nodes, &status)) {
     im.reset_cursor();
     im.damaged = true;
@@ -62,30 +102,22 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     seek_entry(here, record);
     return im.failure("record " + std::to_string(record) + " is already in the index under this key");
   }
-  auto finish = [&](NdxStatus done) {
-    // The change is made (a failed write-back marks the index damaged); the
-    // cursor goes onto the new entry when next it is used, and a damaged
-    // block met on the way there is reported by take_error() after that.
-    if (im.record_bound != Impl::kNoRecordBound) im.record_bound = std::max(im.record_bound, record);
-    im.cursor.clear();
-    im.off = Impl::Off::none;
-    im.seek_later = true;
-    im.later_key = key;
-    im.later_record = record;
-    nodes.clear();
-    return done;
-  };
-
   // A leaf with room takes the entry where it stands: nothing after this
   // can fail, so there is nothing to build aside.
   if (found.count(k) < most) {
     if (NdxNode* leaf = im.change_in_place(path.back().block, nodes.back())) {
       leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
       leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
-      return finish(im.dirty.size() > kNdxDirtyLimit ? im.write_back() : NdxStatus::good());
+      bool last_leaf = true;
+      for (size_t level = 0; level + 1 < path.size(); ++level) {
+        if (static_cast<size_t>(path[level].slot) + 1 != nodes[level]->children.size()) last_leaf = false;
+      }
+      im.remember_leaf(path.back().block, last_leaf);
+      return finish(written_back());
     }
   }
 
+  im.forget_leaf(path.back().block);  // a split below changes its range
   im.begin_change();
   // The leaf, copied with room for the new entry.
   NdxNode leaf;

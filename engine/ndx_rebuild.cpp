@@ -181,6 +181,7 @@ NdxStatus NdxFile::rebuild_flat(std::vector<uint8_t> keys_in, std::vector<uint32
   auto key_of = [&](size_t i) { return keys + static_cast<size_t>(items[i].index) * k; };
 
   im.reset_cursor();
+  im.forget_leaf_hints();
   im.record_bound = 0;
   for (size_t i = 0; i < count; ++i) im.record_bound = std::max(im.record_bound, items[i].record);
   im.cache.clear();

@@ -35,6 +35,7 @@ NdxStatus NdxFile::remove(std::span<const uint8_t> key_in, uint32_t record) {
   if (!im.normalize(key_in, &key, &status)) return status;
   const size_t k = im.key_length();
   const size_t most = im.header.keys_per_block;
+  im.forget_leaf_hints();  // a remove may cut leaves out or empty them
 
   std::vector<NdxNodeRef> nodes;
   if (!im.descend_to(key, &record, &nodes, &status)) {
