@@ -18,8 +18,8 @@ constexpr size_t kHeaderReadLimit = 0xFFFF;
 // append leaves when it is cut off between writing its record and raising the
 // count, or a program that stopped before cutting back the room its appends
 // had made. The count is the truth: the tail is reported, never read, and the
-// next append writes over it (and cuts what lies beyond), or closing a table
-// we hold locked cuts it. Nothing is written here.
+// next append writes over it (and cuts what lies beyond). Nothing is written
+// here.
 int check_tail(TableSlot& t) {
   const uint64_t tail = t.header.trailing_bytes;
   if (tail == 0) return r4success;

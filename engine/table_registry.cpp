@@ -206,15 +206,6 @@ int d4close_table() {
   int result = flush_pending(*t);
   if (close_indexes(handle) < 0) result = r4error;
   t = table_at(handle);
-  // Data a stopped program left after the last record was ignored since the
-  // open; a table we hold locked is put back in shape when we are done with
-  // it: the end mark after the last record, nothing beyond.
-  if (t->unfinished_tail && t->lock.held() && t->file.writable()) {
-    const uint64_t end = t->offset_of(t->count() + 1);
-    const uint8_t eof = kDbfEofMark;
-    if (!t->file.truncate(end + 1) || !t->file.write_at(end, std::span(&eof, 1)))
-      result = fail(E4::write, t->file_name);
-  }
   // Cut back to its records the room appends made ahead, then sync.
   if (!t->file.trim()) result = fail(E4::write, t->file_name);
   if (t->date_stamped && (!t->head_map.sync() || !t->file.sync())) result = fail(E4::write, t->file_name);

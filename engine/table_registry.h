@@ -58,7 +58,7 @@ struct TableSlot {
   bool attached = false;
   bool refused = false;       // a put was refused: the next write or add retries
   bool date_stamped = false;  // the last-update date has been written this session
-  bool unfinished_tail = false;  // bytes past the last record besides the end mark: cut by the next append or the close
+  bool unfinished_tail = false;  // bytes past the last record besides the end mark: cut by the next append
   int controlling = -1;
   std::vector<int> indexes;   // in opening order
   int synced_index = -1;      // index whose cursor stands at the current record

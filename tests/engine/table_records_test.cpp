@@ -177,34 +177,6 @@ TEST_F(RecordsTest, AppendCutBeforeTheCountIsReportedAndMadeGoodByTheNextAppend)
   if (!perl_xbase_present()) GTEST_SKIP() << "Perl XBase is not installed";
 }
 
-// A table opened with data after its last record and closed without an
-// append (a report, a check, a reindex) is left in shape: its records, the
-// end mark, nothing beyond; the next open is clean.
-TEST_F(RecordsTest, CloseCutsDataAStoppedProgramLeftAfterTheLastRecord) {
-  make_ledger({{"A1", 1, "", 1}}, false);
-  d4close_every();
-  const auto before = file_bytes("LEDGER.DBF");
-  killed_child(
-      [] {
-        d4open_table("LEDGER");
-        d4blank_record();
-        f4put_text(f4ref("CASHREF2"), "LOST");
-        d4add_record();
-      },
-      1);
-  ASSERT_GT(file_bytes("LEDGER.DBF").size(), before.size());
-  ASSERT_GE(d4open_table("LEDGER"), 0);
-  ASSERT_EQ(reported().size(), 1u);
-  EXPECT_EQ(reported()[0].detail, kDataIgnored);
-  reported().clear();
-  EXPECT_EQ(walk(), "A1");
-  EXPECT_EQ(d4close_table(), r4success);
-  EXPECT_EQ(file_bytes("LEDGER.DBF"), before);
-  ASSERT_GE(d4open_table("LEDGER"), 0);
-  EXPECT_TRUE(errors().empty());
-  EXPECT_EQ(walk(), "A1");
-}
-
 TEST_F(RecordsTest, HeaderCarriesCountAndDateOfLastUpdate) {
   const ClockReading fixed{2031, 7, 9, 10, 11, 12};
   clock_set_fixed(&fixed);
