@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine/table_registry.h"
 #include "platform/clock.h"
@@ -18,7 +19,8 @@ constexpr size_t kHeaderReadLimit = 0xFFFF;
 // append leaves when it is cut off between writing its record and raising the
 // count, or a program that stopped before cutting back the room its appends
 // had made. The count is the truth: the tail is reported, never read, and the
-// next append writes over it (and cuts what lies beyond). Nothing is written
+// next append writes over it (and cuts what lies beyond). Records beyond the
+// count are another matter (below): that table is refused. Nothing is written
 // here.
 int check_tail(TableSlot& t) {
   const uint64_t tail = t.header.trailing_bytes;
@@ -28,6 +30,20 @@ int check_tail(TableSlot& t) {
     uint8_t mark = 0;
     if (!t.file.read_at(end, std::span(&mark, 1))) return fail(E4::read, t.file_name);
     if (mark == kDbfEofMark) return r4success;
+  }
+    // What a stopped program leaves is at most one unfinished record and its
+  // end mark, then the zeros of the room its appends made ahead. Anything
+  // else further on is records the count leaves out: the header lies, and
+  // the next append would cut them off, so the table is refused.
+  const uint64_t unfinished = uint64_t(t.header.record_length) + 1;
+  std::vector<uint8_t> chunk;
+  for (uint64_t at = unfinished; at < tail;) {
+    const uint64_t n = std::min<uint64_t>(tail - at, 1 << 16);
+    chunk.resize(size_t(n));
+    if (!t.file.read_at(end + at, chunk)) return fail(E4::read, t.file_name);
+    if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; }))
+      return fail(E4::data_corrupt, t.file_name + ": the file holds records beyond its record count");
+    at += n;
   }
   // An unfinished record, or room an append had made ahead of its data:
   // the program writing the file stopped before it closed the table.

@@ -162,7 +162,12 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
       {"record 6 half written", [](auto& b) { b.pop_back(); b.insert(b.end(), 9, 'x'); }},
       {"record 6 whole with its end mark, count not raised", set_byte(4, 4)},
       {"a stray byte in place of the end mark", set_byte(129 + 5 * 18, 'Q')},
-      {"records 4 and 5 past a count of 3", set_byte(4, 3)},
+      {"room made ahead: zeros past the end mark",
+       [](auto& b) { b.insert(b.end(), 4096, uint8_t{0}); }},
+      {"an unfinished record, its end mark and zeros", [](auto& b) {
+         b[4] = 4;
+         b.insert(b.end(), 4096, uint8_t{0});
+       }},
   };
   for (const auto& d : tails) {
     SCOPED_TRACE(d.what);
@@ -194,6 +199,21 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
     EXPECT_EQ(f4as_int(f4ref("NUM")), 77);
     d4close_every();
   }
+}
+
+// A count that leaves out more than an unfinished record is a header that
+// lies: the records past it are real, and an append would cut them off. The
+// table is refused and left as it is.
+TEST_F(DamagedTableTest, RecordsBeyondTheCountAreRefusedNotCut) {
+  make_book();
+  std::vector<uint8_t> bad = sound_;
+  set_byte(4, 3)(bad);  // records 4 and 5 past a count of 3
+  write_bytes("BOOK.DBF", bad);
+  EXPECT_LT(d4open_table("BOOK"), 0);
+  ASSERT_EQ(reported().size(), 1u);
+  EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
+  EXPECT_EQ(reported()[0].detail, "BOOK.DBF: the file holds records beyond its record count");
+  EXPECT_EQ(file_bytes("BOOK.DBF"), bad);
 }
 
 }  // namespace
