@@ -65,6 +65,9 @@ struct NdxNode {
   std::vector<uint8_t> keys;
   std::vector<uint32_t> records;   // leaf: one per key
   std::vector<uint32_t> children;  // interior: one more than the keys
+  // Not stored: the slot the last insert into this leaf took (-1: none
+  // known). Only the choice of where a full leaf splits looks at it.
+  int last_insert = -1;
 
   size_t count(size_t key_length) const { return key_length ? keys.size() / key_length : 0; }
   std::span<const uint8_t> key(size_t i, size_t key_length) const {

@@ -7,7 +7,9 @@
 // An entry added past the end of the whole index (the common case of
 // appending records with rising keys) splits unevenly, leaving the full
 // block full, so that an index built by appends is nearly as compact as a
-// rebuilt one.
+// rebuilt one. So does an entry that follows the last one added to its leaf
+// (rising entries into the middle of the index): the split comes right after
+// it.
 #include <algorithm>
 
 #include "engine/ndx_impl.h"
@@ -84,6 +86,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     if (!leaf) break;
     leaf->keys.insert(key_at(*leaf, lo, k), key.begin(), key.end());
     leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(lo), record);
+    leaf->last_insert = static_cast<int>(lo);
     return finish(written_back());
   }
 
@@ -108,6 +111,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     if (NdxNode* leaf = im.change_in_place(path.back().block, nodes.back())) {
       leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
       leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
+      leaf->last_insert = static_cast<int>(slot);
       bool last_leaf = true;
       for (size_t level = 0; level + 1 < path.size(); ++level) {
         if (static_cast<size_t>(path[level].slot) + 1 != nodes[level]->children.size()) last_leaf = false;
@@ -149,12 +153,23 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     right.leaf = current.leaf;
     NdxKey separator;
     if (current.leaf) {
-      const size_t keep = at_far_right ? most : (n + 1) / 2;
+      size_t keep = at_far_right ? most : (n + 1) / 2;
+      // The entry right after the one the last insert put here, in the upper
+      // half: entries are coming in rising order into the middle of the
+      // index (records appended under a key that recurs, references rising
+      // within each series). The split comes right after the new entry, so
+      // that the lower block stays full and the next entries go to the front
+      // of the upper one.
+      if (!at_far_right && found.last_insert >= 0 && slot == size_t(found.last_insert) + 1 && slot + 1 < n &&
+          slot + 1 > keep)
+        keep = slot + 1;
       right.keys.assign(key_at(current, keep, k), current.keys.end());
       right.records.assign(current.records.begin() + static_cast<std::ptrdiff_t>(keep), current.records.end());
       current.keys.resize(keep * k);
       current.records.resize(keep);
       separator.assign(key_at(current, keep - 1, k), key_at(current, keep, k));
+      current.last_insert = slot < keep ? static_cast<int>(slot) : -1;
+      right.last_insert = slot >= keep ? static_cast<int>(slot - keep) : -1;
     } else {
       // Keys 0 .. keep-1 stay, key `keep` goes up, the rest move right; at
       // the far right the new block gets one key so it is never keyless.

@@ -168,3 +168,47 @@ TEST(NdxInsert, CharacterKeysAreBlankPaddedToTheKeyLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records appended in rising order under keys that recur (account numbers,
+// references rising within each series) fill the leaves they go into rather
+// than leaving each split block half empty, and the tree stays whole.
+TEST(NdxInsert, AppendsUnderRecurringKeysKeepLeavesFull) {
+  struct Pattern {
+    const char* name;
+    bool numeric;
+    int series;  // keys recur over this many values (series of references)
+  };
+  for (const Pattern& p : {Pattern{"accounts", true, 40}, Pattern{"references", false, 12}}) {
+    SCOPED_TRACE(p.name);
+    ndx_test::ScratchDir dir;
+    std::unique_ptr<NdxFile> ndx;
+    ASSERT_TRUE(NdxFile::create(dir.file("R.NDX"), "K", p.numeric, p.numeric ? 8 : 6, false, &ndx).ok);
+    std::mt19937 rng(7);
+    std::vector<int> issued(static_cast<size_t>(p.series), 0);
+    constexpr uint32_t kRecords = 20000;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      const int s = static_cast<int>(rng() % static_cast<unsigned>(p.series));
+      std::vector<uint8_t> key;
+      if (p.numeric) {
+        key = engine::ndx_number_key(s);
+      } else {
+        std::string ref = std::to_string(100000 * (s + 1) + ++issued[static_cast<size_t>(s)]);
+        key = ndx_test::text_key(ref.substr(0, 6));
+      }
+      ASSERT_TRUE(ndx->insert(key, r).ok) << r;
+    }
+    Entries got;
+    NdxStatus st = ndx->check(&got);
+    ASSERT_TRUE(st.ok) << st.message;
+    EXPECT_EQ(got.size(), kRecords);
+    const uint32_t full_leaves = kRecords / ndx->header().keys_per_block + 1;
+    // Leaves split in halves take about twice the full count; leaves shared
+    // by series that take turns still split so, and the interior blocks add
+    // a little.
+    EXPECT_LT(ndx->header().block_count, full_leaves * 3 / 2) << "blocks for " << full_leaves << " full leaves";
+  }
+}
+
+}  // namespace
