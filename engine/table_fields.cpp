@@ -24,20 +24,21 @@ struct FieldRef {
   const FieldDesc* field = nullptr;
 };
 
-FieldRef field_at(int handle) {
-  if (handle < 0) return {};
-  TableSlot* t = table_at(handle / kFieldsPerTable);
-  if (!t) return {};
-  const size_t f = size_t(handle % kFieldsPerTable);
-  if (f >= t->header.fields.size()) return {};
-  return {t, &t->header.fields[f]};
-}
-
 FieldRef checked_field(int handle) {
-  ensure_started();
-  FieldRef r = field_at(handle);
-  if (!r.table) fail(E4::field_name, "field handle " + std::to_string(handle));
-  return r;
+  // One look-up of the engine for the start check and the table: every put
+  // and get of a field comes through here.
+  EngineState& s = engine_state();
+  if (!s.started) d4engine_start();
+  if (handle >= 0) {
+    const size_t table = size_t(handle / kFieldsPerTable);
+    if (table < s.tables.size() && s.tables[table].in_use) {
+      TableSlot& t = s.tables[table];
+      const size_t f = size_t(handle % kFieldsPerTable);
+      if (f < t.header.fields.size()) return {&t, &t.header.fields[f]};
+    }
+  }
+  fail(E4::field_name, "field handle " + std::to_string(handle));
+  return {};
 }
 
 std::string_view raw(const FieldRef& r) {
@@ -124,18 +125,11 @@ double number_of(std::string_view text) {
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
-// Formats `value` right-aligned in `width` with `decimals` into `out`,
-// rounded half away from zero. A tiny relative nudge keeps values such as
-// 0.175 (stored in binary as 0.17499999...) rounding the way they read.
-// False when it does not fit (out is then untouched).
-bool format_number(double value, int width, int decimals, std::span<uint8_t> out) {
-  if (!std::isfinite(value) || decimals < 0 || decimals > 18 || width < 1 || size_t(width) > out.size())
-    return false;
-  const double scaled = value * kPowersOfTen[decimals] * (1 + 1e-12);
-  const double rounded = std::round(scaled);
-  if (std::fabs(rounded) >= 1e18) return false;
-  const long long units = static_cast<long long>(rounded);
-  // The text from its last character back: digits, the point, the sign.
+// Formats `units` (the value times 10^decimals, below 10^18 in size)
+// right-aligned in `width` with `decimals` into `out`, written from the last
+// character back: digits, the point, the sign. False when it does not fit
+// (out is then untouched).
+bool format_units(long long units, int width, int decimals, std::span<uint8_t> out) {
   unsigned long long rest = static_cast<unsigned long long>(units < 0 ? -units : units);
   std::array<char, 24> text{};  // 18 digits, a leading 0, the point and the sign fit
   size_t used = 0;
@@ -150,6 +144,31 @@ bool format_number(double value, int width, int decimals, std::span<uint8_t> out
   if (used > size_t(width)) return false;
   std::fill(out.begin(), out.begin() + (width - std::ptrdiff_t(used)), uint8_t(' '));
   std::copy(text.end() - std::ptrdiff_t(used), text.end(), out.begin() + (width - std::ptrdiff_t(used)));
+  return true;
+}
+
+// Formats `value` right-aligned in `width` with `decimals` into `out`,
+// rounded half away from zero. A tiny relative nudge keeps values such as
+// 0.175 (stored in binary as 0.17499999...) rounding the way they read.
+// False when it does not fit (out is then untouched).
+bool format_number(double value, int width, int decimals, std::span<uint8_t> out) {
+  if (!std::isfinite(value) || decimals < 0 || decimals > 18 || width < 1 || size_t(width) > out.size())
+    return false;
+  const double scaled = value * kPowersOfTen[decimals] * (1 + 1e-12);
+  const double rounded = std::round(scaled);
+  if (std::fabs(rounded) >= 1e18) return false;
+  return format_units(static_cast<long long>(rounded), width, decimals, out);
+}
+
+// A whole number put in a field of `decimals`: the units are the value
+// times a power of ten, exact in integers. False when they reach 10^18.
+bool whole_units(long value, int decimals, long long* units) {
+  if (decimals < 0 || decimals > 18) return false;
+  long long scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const long long limit = 1000000000000000000LL / scale;  // 10^18 / scale
+  if (value >= limit || value <= -limit) return false;
+  *units = static_cast<long long>(value) * scale;
   return true;
 }
 
@@ -260,7 +279,17 @@ int f4put_text(int field, const char* text) {
 
 int f4put_int(int field, long value) {
   FieldRef r = checked_field(field);
-  return r.table ? put_number(r, double(value)) : r4error;
+  if (!r.table) return r4error;
+  if (r.field->type == 'N' || r.field->type == 'C') {
+    // A whole number needs no rounding: its digits are formatted exactly.
+    const int decimals = r.field->type == 'N' ? r.field->decimals : 0;
+    long long units = 0;
+    if (r.field->width >= 1 && whole_units(value, decimals, &units)) {
+      std::span<uint8_t> place(r.table->record.data() + r.field->offset, size_t(r.field->width));
+      return format_units(units, r.field->width, decimals, place) ? r4success : refuse(r);
+    }
+  }
+  return put_number(r, double(value));
 }
 
 int f4put_double(int field, double value) {

@@ -69,6 +69,35 @@ TEST_F(FieldsTest, StoredDigitsReadAsTheNearestNumber) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Whole numbers go in digit for digit, however wide the field: no rounding
+// nudge may add a unit to a large one.
+TEST_F(FieldsTest, WholeNumbersAreStoredExactlyInWideFields) {
+  ASSERT_EQ(d4create_table("WIDE", {{"BIG", 'N', 18, 0}, {"CASH", 'N', 16, 2}, {"TXT", 'C', 6, 0}}), r4success);
+  ASSERT_GE(d4open_table("WIDE"), 0);
+  const int big = f4ref("BIG"), cash = f4ref("CASH"), txt = f4ref("TXT");
+  const struct {
+    int field;
+    long value;
+    const char* stored;
+  } cases[] = {
+      {big, 1000000000000L, "     1000000000000"}, {big, -99999999999999999L, "-99999999999999999"},
+      {big, 0, "                 0"},                {cash, 123456789012L, " 123456789012.00"},
+      {cash, -7, "           -7.00"},               {txt, 42, "    42"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_EQ(f4put_int(c.field, c.value), r4success);
+    EXPECT_STREQ(f4as_text(c.field), c.stored);
+  }
+  EXPECT_TRUE(errors().empty());
+  // Too wide for the field: refused, the old digits stay.
+  EXPECT_LT(f4put_int(txt, 1234567), 0);
+  EXPECT_LT(f4put_int(cash, 1000000000000000L), 0);
+  EXPECT_EQ(errors(), (std::vector<int>{int(E4::field_overflow), int(E4::field_overflow)}));
+  EXPECT_STREQ(f4as_text(txt), "    42");
+  EXPECT_STREQ(f4as_text(cash), "           -7.00");
+}
+
 TEST_F(FieldsTest, ValueTooLargeIsRefusedNamingTheFieldAndTheWriteRetries) {
   make_ledger({{"A1", 100, "20240101", 5}}, false);
   d4goto_record(1);
