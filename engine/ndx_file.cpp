@@ -17,7 +17,7 @@ NdxStatus NdxFile::Impl::corrupt(const std::string& what) const {
 
 NdxStatus NdxFile::Impl::failure(const std::string& what) const { return NdxStatus::bad(path + ": " + what); }
 
-NdxNodeRef NdxFile::Impl::load(uint32_t block, NdxStatus* status) {
+NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
   if (block < 1 || block >= header.block_count) {
     *status = corrupt("block " + std::to_string(block) + " outside the " + std::to_string(header.block_count) +
                       " blocks");

@@ -129,7 +129,14 @@ struct NdxFile::Impl {
   NdxStatus corrupt(const std::string& what) const;  // "<file>: index damaged: <what>"
   NdxStatus failure(const std::string& what) const;  // "<file>: <what>"
   // The node of `block`: from the change in progress, the cache or the file.
-  NdxNodeRef load(uint32_t block, NdxStatus* status);
+  NdxNodeRef load(uint32_t block, NdxStatus* status) {
+    // The common case inline: no change in progress and the node cached.
+    if (!changing && block >= 1 && block < header.block_count) {
+      if (const NdxNodeRef* hit = cache.find(block)) return *hit;
+    }
+    return load_uncached(block, status);
+  }
+  NdxNodeRef load_uncached(uint32_t block, NdxStatus* status);
   // The same without taking a reference: the node stays valid only until the
   // next load, peek or change (they may evict it), so use it at once.
   const NdxNode* peek(uint32_t block, NdxStatus* status) {
