@@ -21,6 +21,13 @@ using Iter = std::vector<uint8_t>::iterator;
 
 Iter key_at(NdxNode& node, size_t i, size_t k) { return node.keys.begin() + static_cast<std::ptrdiff_t>(i * k); }
 
+// A leaf that takes entries where it stands gets room for a full block at
+// once, rather than growing a step at a time with each entry.
+void make_room(NdxNode& leaf, size_t most, size_t k) {
+  if (leaf.keys.capacity() < most * k) leaf.keys.reserve(most * k);
+  if (leaf.records.capacity() < most) leaf.records.reserve(most);
+}
+
 }  // namespace
 
 NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
@@ -84,6 +91,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     const NdxNodeRef ref = *cached;  // counted by change_in_place as the caller's
     NdxNode* leaf = im.change_in_place(hint.block, ref);
     if (!leaf) break;
+    make_room(*leaf, most, k);
     leaf->keys.insert(key_at(*leaf, lo, k), key.begin(), key.end());
     leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(lo), record);
     leaf->last_insert = static_cast<int>(lo);
@@ -109,6 +117,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   // can fail, so there is nothing to build aside.
   if (found.count(k) < most) {
     if (NdxNode* leaf = im.change_in_place(path.back().block, nodes.back())) {
+      make_room(*leaf, most, k);
       leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
       leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
       leaf->last_insert = static_cast<int>(slot);
@@ -163,6 +172,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
       if (!at_far_right && found.last_insert >= 0 && slot == size_t(found.last_insert) + 1 && slot + 1 < n &&
           slot + 1 > keep)
         keep = slot + 1;
+      make_room(right, most, k);
       right.keys.assign(key_at(current, keep, k), current.keys.end());
       right.records.assign(current.records.begin() + static_cast<std::ptrdiff_t>(keep), current.records.end());
       current.keys.resize(keep * k);
