@@ -115,7 +115,9 @@ void kill_at_every_write(PackTest* test, bool by_copy, const std::string& before
     int status = 0;
     ::waitpid(pid, &status, 0);
     const bool finished = WIFEXITED(status);
-    if (finished) ASSERT_EQ(WEXITSTATUS(status), 0);
+    if (finished) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
 
     ASSERT_GE(d4open_table("LEDGER"), 0) << "stopped at write " << stop_at;
     i4make_current(-1);

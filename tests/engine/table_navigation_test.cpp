@@ -60,7 +60,9 @@ TEST_F(NavigationTest, StepsStopAtTheEdges) {
     EXPECT_EQ(ref_here(), c.lands);
     EXPECT_EQ(d4at_start(), c.at_start);
     EXPECT_EQ(d4at_end(), c.at_end);
-    if (c.at_end) EXPECT_EQ(d4record_number(), 5);
+    if (c.at_end) {
+      EXPECT_EQ(d4record_number(), 5);
+    }
   }
   // Record order.
   i4make_current(-1);
