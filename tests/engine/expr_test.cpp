@@ -73,8 +73,12 @@ TEST(Expr, EvaluatesTheKeyExpressionsOfTheBooks) {
     EXPECT_EQ(e.result_width(), c.width) << c.source;
     const ExprValue v = e.evaluate(rec);
     EXPECT_EQ(v.type, c.type) << c.source;
-    if (c.type != ExprType::numeric) EXPECT_EQ(v.text, c.text) << c.source;
-    if (c.type == ExprType::numeric || c.type == ExprType::date) EXPECT_DOUBLE_EQ(v.number, c.number) << c.source;
+    if (c.type != ExprType::numeric) {
+      EXPECT_EQ(v.text, c.text) << c.source;
+    }
+    if (c.type == ExprType::numeric || c.type == ExprType::date) {
+      EXPECT_DOUBLE_EQ(v.number, c.number) << c.source;
+    }
     EXPECT_EQ(e.source(), c.source);
   }
 }
@@ -92,7 +96,9 @@ TEST(Expr, BlankFieldsReadAsZeroAndBlankDatesAsNoDate) {
     Expr e;
     ASSERT_TRUE(e.compile(b.source, l.fields, nullptr)) << b.source;
     const ExprValue v = e.evaluate(rec);
-    if (*b.text) EXPECT_EQ(v.text, b.text) << b.source;
+    if (*b.text) {
+      EXPECT_EQ(v.text, b.text) << b.source;
+    }
     EXPECT_EQ(v.number, b.number) << b.source;
   }
   // A record shorter than its fields reads the missing bytes as blanks.
