@@ -18,6 +18,16 @@ class MenusTest : public LedgerTest {
   static bool menus(std::string_view typed) {
     return run([] { run_menus(); }, typed);
   }
+  // After these keys the item at screen row `row` is highlighted and its
+  // note (blank-padded) stands on the message line.
+  static void expect_highlight_and_note(const char* keys, int row, const char* note) {
+    fresh_screen();
+    EXPECT_FALSE(menus(keys));
+    EXPECT_EQ(screen_attr(row, 22), 112) << keys << "\n" << screen_dump();
+    std::string line = note;
+    line.resize(80, ' ');
+    EXPECT_EQ(screen_row(24), line) << keys;
+  }
 };
 
 // A line of each menu that no other menu shows at that place.
@@ -82,14 +92,7 @@ TEST_F(MenusTest, HotKeysMoveTheHighlightAndShowTheNote) {
       {"RRR", 17, ""},
       {"Q", 20, "......................Remember to make a backup copy of your data today!"},
   };
-  for (const Case& c : cases) {
-    fresh_screen();
-    EXPECT_FALSE(menus(c.keys));
-    EXPECT_EQ(screen_attr(c.row, 22), 112) << c.keys << "\n" << screen_dump();
-    std::string note = c.note;
-    note.resize(80, ' ');
-    EXPECT_EQ(screen_row(24), note) << c.keys;
-  }
+  for (const Case& c : cases) expect_highlight_and_note(c.keys, c.row, c.note);
 }
 
 TEST_F(MenusTest, PostingsAndReportsMenusShowTheirItems) {
@@ -154,14 +157,7 @@ TEST_F(MenusTest, ReportsNotesAndSharedHotKey) {
       {"R\rSSS", 17, ""},
       {"R\rQ", 20, "......................Remember to make a backup copy of your data today!"},
   };
-  for (const Case& c : cases) {
-    fresh_screen();
-    EXPECT_FALSE(menus(c.keys));
-    EXPECT_EQ(screen_attr(c.row, 22), 112) << c.keys << "\n" << screen_dump();
-    std::string note = c.note;
-    note.resize(80, ' ');
-    EXPECT_EQ(screen_row(24), note) << c.keys;
-  }
+  for (const Case& c : cases) expect_highlight_and_note(c.keys, c.row, c.note);
 }
 
 TEST_F(MenusTest, PostingsNotesAndHotKeys) {
@@ -176,14 +172,7 @@ TEST_F(MenusTest, PostingsNotesAndHotKeys) {
       {"S\rR", 18, ""},
       {"S\rQ", 19, "......................Remember to make a backup copy of your data today!"},
   };
-  for (const Case& c : cases) {
-    fresh_screen();
-    EXPECT_FALSE(menus(c.keys));
-    EXPECT_EQ(screen_attr(c.row, 22), 112) << c.keys << "\n" << screen_dump();
-    std::string note = c.note;
-    note.resize(80, ' ');
-    EXPECT_EQ(screen_row(24), note) << c.keys;
-  }
+  for (const Case& c : cases) expect_highlight_and_note(c.keys, c.row, c.note);
 }
 
 TEST_F(MenusTest, TransitionsBetweenTheMenus) {
