@@ -41,6 +41,10 @@ struct NdxHeader {
   std::string expression;      // the key expression as stored
 };
 
+// Changed blocks an index holds back before it writes them without waiting
+// for a flush (4 MiB of blocks: a ledger of some 100,000 postings).
+constexpr size_t kNdxDirtyLimit = 8192;
+
 class NdxFile {
  public:
   ~NdxFile();

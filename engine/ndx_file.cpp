@@ -105,7 +105,10 @@ uint32_t NdxFile::Impl::allocate() {
   return header.block_count++;
 }
 
-void NdxFile::Impl::release(uint32_t block) { released.push_back(block); }
+void NdxFile::Impl::release(uint32_t block) {
+  released.push_back(block);
+  append_hints.leaf_changed(block);
+}
 
 NdxStatus NdxFile::Impl::commit() {
   for (auto& [block, node] : pending) {

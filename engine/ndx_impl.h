@@ -15,7 +15,6 @@
 // holds the tree as it was at the last write-back.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "engine/ndx.h"
+#include "engine/ndx_append_hints.h"
 #include "engine/ndx_block_file.h"
 #include "engine/ndx_dirty_set.h"
 #include "engine/ndx_format.h"
@@ -34,9 +34,6 @@ namespace engine {
 
 using NdxKey = std::vector<uint8_t>;
 
-// Dirty blocks an index gathers before they are written without waiting for
-// a flush (about 512 KiB of blocks).
-constexpr size_t kNdxDirtyLimit = 1024;
 
 struct NdxFile::Impl {
   struct Step {
@@ -60,36 +57,19 @@ struct NdxFile::Impl {
   static constexpr uint32_t kNoRecordBound = UINT32_MAX;
   uint32_t record_bound = kNoRecordBound;
   bool record_bound_sought = false;  // tried once since opening: not again
-  // Leaves that recent inserts went into where they stood. An insert whose
-  // entry falls strictly between the first and last entries of one of them
-  // (or past the last entry of the tree's last leaf) belongs there whatever
-  // the separators above say, so it goes there without a descent. Only
-  // cached leaves are used (the cache holds a block's newest node). A split
-  // forgets the leaf it splits (the others keep their ranges); a remove, a
+  // Where appends of each key go (entries above record_bound): see
+  // ndx_append_hints.h. A split forgets the leaf it splits; a remove, a
   // rebuild or a change given up forgets them all.
-  struct LeafHint {
-    uint32_t block = 0;      // 0: none
-    bool last_leaf = false;  // the last leaf of the tree
-  };
-  static constexpr size_t kLeafHints = 4;
-  std::array<LeafHint, kLeafHints> leaf_hints{};
-  size_t next_hint = 0;
-  void forget_leaf_hints() { leaf_hints = {}; }
-  void forget_leaf(uint32_t block) {
-    for (LeafHint& h : leaf_hints) {
-      if (h.block == block) h = {};
-    }
-  }
-  void remember_leaf(uint32_t block, bool last_leaf) {
-    for (LeafHint& h : leaf_hints) {
-      if (h.block == block) {
-        h.last_leaf = last_leaf;
-        return;
-      }
-    }
-    leaf_hints[next_hint] = {block, last_leaf};
-    next_hint = (next_hint + 1) % kLeafHints;
-  }
+  void forget_leaf_hints() { append_hints.forget_all(); }
+  void forget_leaf(uint32_t block) { append_hints.leaf_changed(block); }
+  NdxAppendHints append_hints;
+  // ---- ndx_insert.cpp ----
+  // Remembers `leaf` for appends of `key`, with the interval of keys that
+  // `path` (the nodes on it in `nodes`) takes, narrowed by `low` and `high`
+  // when given (the separator of a split below the path).
+  void remember_append_leaf(std::span<const uint8_t> key, const std::vector<NdxNodeRef>& nodes,
+                            const std::vector<Step>& path, uint32_t leaf, std::span<const uint8_t> low,
+                            std::span<const uint8_t> high);
   // ---- ndx_record_bound.cpp ----
   // Finds record_bound when it is not known and has not been sought; it
   // stays unknown when a read fails or a change is in progress.

@@ -30,6 +30,28 @@ void make_room(NdxNode& leaf, size_t most, size_t k) {
 
 }  // namespace
 
+// Remembers the leaf at the end of `path` for appends of `key`, with the
+// interval of keys its path takes: the separators either side of the path.
+void NdxFile::Impl::remember_append_leaf(std::span<const uint8_t> key, const std::vector<NdxNodeRef>& nodes,
+                                         const std::vector<Step>& path, uint32_t leaf,
+                                         std::span<const uint8_t> low, std::span<const uint8_t> high) {
+  Impl& im = *this;
+  const size_t k = im.key_length();
+  for (size_t level = 0; level + 1 < path.size(); ++level) {
+    const NdxNode& node = *nodes[level];
+    const size_t slot = static_cast<size_t>(path[level].slot);
+    if (slot > 0) {
+      const auto separator = node.key(slot - 1, k);
+      if (low.empty() || im.compare_keys(separator, low) > 0) low = separator;
+    }
+    if (slot < node.count(k)) {
+      const auto separator = node.key(slot, k);
+      if (high.empty() || im.compare_keys(separator, high) < 0) high = separator;
+    }
+  }
+  im.append_hints.remember(key, leaf, low, high);
+}
+
 NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   Impl& im = *impl_;
   NdxStatus status;
@@ -71,31 +93,44 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   };
   auto written_back = [&im] { return im.dirty.size() > kNdxDirtyLimit ? im.write_back() : NdxStatus::good(); };
 
-  // A leaf of a recent insert that holds the entry's place, with room.
-  for (const Impl::LeafHint& hint : im.leaf_hints) {
-    if (hint.block == 0) continue;
-    const NdxNodeRef* cached = im.cache.find(hint.block);
-    if (!cached) continue;
-    const NdxNode& held = **cached;
-    const size_t n = held.count(k);
-    if (!held.leaf || n == 0 || n >= most || held.records.size() != n) continue;
-    if (im.compare_entries(held.key(0, k), held.records[0], key, record) >= 0) continue;
-    if (!hint.last_leaf && im.compare_entries(key, record, held.key(n - 1, k), held.records[n - 1]) >= 0) continue;
-    size_t lo = 1, hi = n;
-    while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      if (im.compare_entries(held.key(mid, k), held.records[mid], key, record) < 0) lo = mid + 1;
-      else hi = mid;
+  // An entry above every record of the index (an appended record) goes
+  // after every entry of its key, into the leaf its key's interval names.
+  if (im.record_bound == Impl::kNoRecordBound) im.find_record_bound();
+  const bool appending = im.record_bound != Impl::kNoRecordBound && record > im.record_bound;
+  auto compare = [&im](std::span<const uint8_t> a, std::span<const uint8_t> b) { return im.compare_keys(a, b); };
+  if (appending) {
+    if (const uint32_t block = im.append_hints.find(key, compare)) {
+      if (const NdxNodeRef* cached = im.cache.find(block)) {
+        const NdxNode& held = **cached;
+        const size_t n = held.count(k);
+        if (held.leaf && n < most && held.records.size() == n) {
+          // After the last entry whose key is not above the key: mostly
+          // right after the entry the last insert here made, as entries of
+          // one key come in a row.
+          size_t lo = 0, hi = n;
+          const size_t after_last = static_cast<size_t>(held.last_insert + 1);
+          if (held.last_insert >= 0 && after_last <= n && im.compare_keys(held.key(after_last - 1, k), key) <= 0) {
+            if (after_last == n || im.compare_keys(held.key(after_last, k), key) > 0) lo = hi = after_last;
+            else lo = after_last + 1;
+          } else if (held.last_insert >= 0 && after_last <= n) {
+            hi = after_last - 1;
+          }
+          while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (im.compare_keys(held.key(mid, k), key) <= 0) lo = mid + 1;
+            else hi = mid;
+          }
+          const NdxNodeRef ref = *cached;  // counted by change_in_place as the caller's
+          if (NdxNode* leaf = im.change_in_place(block, ref)) {
+            make_room(*leaf, most, k);
+            leaf->keys.insert(key_at(*leaf, lo, k), key.begin(), key.end());
+            leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(lo), record);
+            leaf->last_insert = static_cast<int>(lo);
+            return finish(written_back());
+          }
+        }
+      }
     }
-    if (lo < n && im.compare_entries(held.key(lo, k), held.records[lo], key, record) == 0) break;  // reported below
-    const NdxNodeRef ref = *cached;  // counted by change_in_place as the caller's
-    NdxNode* leaf = im.change_in_place(hint.block, ref);
-    if (!leaf) break;
-    make_room(*leaf, most, k);
-    leaf->keys.insert(key_at(*leaf, lo, k), key.begin(), key.end());
-    leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(lo), record);
-    leaf->last_insert = static_cast<int>(lo);
-    return finish(written_back());
   }
 
   if (!im.descend_to(key, &record, &nodes, &status)) {
@@ -121,11 +156,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
       leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
       leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
       leaf->last_insert = static_cast<int>(slot);
-      bool last_leaf = true;
-      for (size_t level = 0; level + 1 < path.size(); ++level) {
-        if (static_cast<size_t>(path[level].slot) + 1 != nodes[level]->children.size()) last_leaf = false;
-      }
-      im.remember_leaf(path.back().block, last_leaf);
+      if (appending) im.remember_append_leaf(key, nodes, path, path.back().block, {}, {});
       return finish(written_back());
     }
   }
@@ -151,6 +182,11 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   // its new right-hand block into the parent.
   NdxNode current = std::move(leaf);
   size_t level = path.size() - 1;
+  // Where the entry ended up, for the next append of its key: the half of
+  // the split leaf, either side of the separator between the halves.
+  NdxKey leaf_separator;
+  bool entry_went_right = false;
+  uint32_t entry_leaf = 0;
   while (true) {
     const uint32_t block = path[level].block;
     const size_t n = current.count(k);
@@ -180,6 +216,8 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
       separator.assign(key_at(current, keep - 1, k), key_at(current, keep, k));
       current.last_insert = slot < keep ? static_cast<int>(slot) : -1;
       right.last_insert = slot >= keep ? static_cast<int>(slot - keep) : -1;
+      leaf_separator = separator;
+      entry_went_right = slot >= keep;
     } else {
       // Keys 0 .. keep-1 stay, key `keep` goes up, the rest move right; at
       // the far right the new block gets one key so it is never keyless.
@@ -191,6 +229,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
       current.children.resize(keep + 1);
     }
     const uint32_t right_block = im.allocate();
+    if (current.leaf) entry_leaf = entry_went_right ? right_block : block;
     im.stage(block, std::move(current));
     im.stage(right_block, std::move(right));
 
@@ -212,7 +251,13 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     current = std::move(parent);
   }
 
-  return finish(im.commit());
+  const NdxStatus committed = im.commit();
+  if (appending && committed.ok && entry_leaf != 0) {
+    const std::span<const uint8_t> separator(leaf_separator);
+    im.remember_append_leaf(key, nodes, path, entry_leaf, entry_went_right ? separator : std::span<const uint8_t>(),
+                            entry_went_right ? std::span<const uint8_t>() : separator);
+  }
+  return finish(committed);
 }
 
 }  // namespace engine

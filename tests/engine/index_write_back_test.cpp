@@ -95,10 +95,12 @@ TEST(IndexWriteBack, ManyChangesAreWrittenWithoutAFlushAsWholeTrees) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::unique_ptr<engine::NdxFile> ndx;
-    if (!engine::NdxFile::create(path, "REF", false, 6, false, &ndx).ok) ::_exit(2);
-    // Keys in scattered order touch blocks all over the tree.
-    for (uint32_t i = 1; i <= 60000; ++i) {
-      const std::string key = std::to_string(100000 + (i * 7919) % 60000);
+    // Long keys (four to a block) in scattered order touch more blocks all
+    // over the tree than are held back.
+    if (!engine::NdxFile::create(path, "REF", false, 100, false, &ndx).ok) ::_exit(2);
+    const uint32_t count = uint32_t(engine::kNdxDirtyLimit) * 5;
+    for (uint32_t i = 1; i <= count; ++i) {
+      const std::string key = std::to_string(100000 + (i * 7919) % count);
       if (!ndx->insert(ndx_test::text_key(key), i).ok) ::_exit(3);
     }
     ::raise(SIGKILL);
@@ -108,7 +110,7 @@ TEST(IndexWriteBack, ManyChangesAreWrittenWithoutAFlushAsWholeTrees) {
   ASSERT_TRUE(WIFSIGNALED(status));
   const long on_disk = entries_on_disk(path);
   EXPECT_GT(on_disk, 0);
-  EXPECT_LT(on_disk, 60000);
+  EXPECT_LT(on_disk, long(engine::kNdxDirtyLimit) * 5);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ struct ModelCase {
   int operations;
   int remove_percent;
   bool ascending_records;  // records appended in rising order, as a table grows
+  int edit_percent = 0;    // of inserts: a record below the highest (a changed key)
+  bool series = false;     // keys in a dozen rising series that wrap (references)
 };
 
 std::ostream& operator<<(std::ostream& os, const ModelCase& c) { return os << c.name; }
@@ -35,6 +37,14 @@ std::vector<uint8_t> make_key(const ModelCase& c, int value) {
   s = std::string(6 - std::min<size_t>(6, s.size()), '0') + s;
   s.resize(static_cast<size_t>(c.key_length), ' ');
   return ndx_test::text_key(s);
+}
+
+// Series `s` numbered `n`: a letter for the series and five digits.
+std::vector<uint8_t> make_series_key(const ModelCase& c, size_t s, int n) {
+  std::string digits = std::to_string(n);
+  std::string key = std::string(1, char('A' + s)) + std::string(5 - std::min<size_t>(5, digits.size()), '0') + digits;
+  key.resize(static_cast<size_t>(c.key_length), ' ');
+  return ndx_test::text_key(key);
 }
 
 TEST_P(NdxModelTest, MatchesOrderedSetOverRandomChanges) {
@@ -55,6 +65,7 @@ TEST_P(NdxModelTest, MatchesOrderedSetOverRandomChanges) {
 
   std::mt19937 rng(12345);
   uint32_t next_record = 1;
+  std::vector<int> series_next(12, 0);
   std::vector<std::pair<std::vector<uint8_t>, uint32_t>> live;
   for (int op = 0; op < c.operations; ++op) {
     // Halfway the index is opened again: what it knew of its records (for
@@ -76,8 +87,17 @@ TEST_P(NdxModelTest, MatchesOrderedSetOverRandomChanges) {
       auto after = plain.upper_bound(entry);
       ASSERT_EQ(ndx->current_key(), after == plain.end() ? std::vector<uint8_t>{} : after->first) << "op " << op;
     } else {
-      const uint32_t record = c.ascending_records ? next_record++ : 1 + static_cast<uint32_t>(rng() % 1000000);
-      auto key = make_key(c, static_cast<int>(rng() % static_cast<unsigned>(c.distinct_keys)));
+      const bool edit = static_cast<int>(rng() % 100) < c.edit_percent && next_record > 1;
+      const uint32_t record = c.ascending_records && !edit ? next_record++
+                              : edit                       ? 1 + static_cast<uint32_t>(rng() % (next_record - 1))
+                                                           : 1 + static_cast<uint32_t>(rng() % 1000000);
+      std::vector<uint8_t> key;
+      if (c.series) {
+        const size_t s = rng() % series_next.size();
+        key = make_series_key(c, s, series_next[s]++ % c.distinct_keys);
+      } else {
+        key = make_key(c, static_cast<int>(rng() % static_cast<unsigned>(c.distinct_keys)));
+      }
       if (plain.count({key, record})) continue;
       NdxStatus st = ndx->insert(key, record);
       ASSERT_TRUE(st.ok) << "op " << op << ": " << st.message;
@@ -123,7 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"numeric_dense_duplicates_mixed", true, 8, 3, 8000, 45, false},
         ModelCase{"character_wide_keys_mixed", false, 100, 200, 5000, 40, false},
         ModelCase{"character_wide_keys_drain", false, 100, 50, 4000, 60, true},
-        ModelCase{"character_short_keys_appends", false, 6, 1000, 6000, 10, true}),
+        ModelCase{"character_short_keys_appends", false, 6, 1000, 6000, 10, true},
+        // Appends as a ledger makes them, with a few changed keys and
+        // deletions among them: scattered recurring keys, deep trees of wide
+        // keys, rising series of references that wrap.
+        ModelCase{"numeric_many_keys_appends_and_edits", true, 8, 1500, 20000, 1, true, 5},
+        ModelCase{"character_deep_tree_appends_and_edits", false, 100, 300, 12000, 1, true, 5},
+        ModelCase{"character_rising_series_appends", false, 6, 700, 20000, 1, true, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NdxInsert, RefusesAnEntryAlreadyThereAndRecordZero) {
