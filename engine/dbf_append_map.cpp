@@ -74,6 +74,11 @@ bool DbfAppendMap::move_to(int fd, uint64_t* file_size, uint64_t offset, size_t 
     refused_ = true;
     return false;
   }
+  // The whole window made writable at once, rather than a page fault at a
+  // time as records reach each page (kernels before 5.14 say no: harmless).
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(p, size_t(length), MADV_POPULATE_WRITE);
+#endif
   base_ = static_cast<uint8_t*>(p);
   start_ = start;
   length_ = size_t(length);

@@ -104,6 +104,7 @@ struct NdxFile::Impl {
   std::vector<NdxNodeRef> change_nodes;
   std::vector<Step> change_path;
   NdxKey route_key;
+  NdxKey split_key;
 
   // ---- ndx_file.cpp ----
   NdxStatus corrupt(const std::string& what) const;  // "<file>: index damaged: <what>"

@@ -161,6 +161,67 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     }
   }
 
+  bool at_far_right = slot == found.count(k);
+  for (size_t level = 0; level + 1 < path.size(); ++level) {
+    if (static_cast<size_t>(path[level].slot) + 1 != nodes[level]->children.size()) at_far_right = false;
+  }
+  // Where a full leaf holding n entries (the new one at `slot` among them)
+  // splits: the first `keep` stay.
+  const int last_insert = found.last_insert;
+  auto leaf_keep = [&](size_t n) {
+    size_t keep = at_far_right ? most : (n + 1) / 2;
+    // The entry right after the one the last insert put here, in the upper
+    // half: entries are coming in rising order into the middle of the
+    // index (records appended under a key that recurs, references rising
+    // within each series). The split comes right after the new entry, so
+    // that the lower block stays full and the next entries go to the front
+    // of the upper one.
+    if (!at_far_right && last_insert >= 0 && slot == size_t(last_insert) + 1 && slot + 1 < n && slot + 1 > keep)
+      keep = slot + 1;
+    return keep;
+  };
+
+  // A full leaf whose parent has room splits where both stand, when nobody
+  // else holds them: nothing after this can fail either.
+  if (found.count(k) == most && found.leaf && path.size() >= 2 && nodes[path.size() - 2]->count(k) < most) {
+    const size_t up = path.size() - 2;
+    NdxNode* leaf = im.change_in_place(path.back().block, nodes.back());
+    NdxNode* parent = leaf ? im.change_in_place(path[up].block, nodes[up]) : nullptr;
+    if (parent) {
+      const uint32_t block = path.back().block;
+      im.forget_leaf(block);  // its interval is cut in two
+      leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
+      leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
+      const size_t keep = leaf_keep(most + 1);
+      NdxNode right;
+      make_room(right, most, k);
+      right.keys.assign(key_at(*leaf, keep, k), leaf->keys.end());
+      right.records.assign(leaf->records.begin() + static_cast<std::ptrdiff_t>(keep), leaf->records.end());
+      leaf->keys.resize(keep * k);
+      leaf->records.resize(keep);
+      leaf->last_insert = slot < keep ? static_cast<int>(slot) : -1;
+      right.last_insert = slot >= keep ? static_cast<int>(slot - keep) : -1;
+      NdxKey& separator = im.split_key;
+      separator.assign(key_at(*leaf, keep - 1, k), leaf->keys.end());
+      const uint32_t blocks_before = im.header.block_count;
+      const uint32_t right_block = im.allocate();
+      if (im.header.block_count != blocks_before) im.header_dirty = true;
+      const size_t at = static_cast<size_t>(path[up].slot);
+      parent->keys.insert(key_at(*parent, at, k), separator.begin(), separator.end());
+      parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(at + 1), right_block);
+      NdxNodeRef made = std::make_shared<NdxNode>(std::move(right));
+      im.cache.put(right_block, made);
+      im.dirty.put(right_block, std::move(made));
+      if (appending) {
+        const bool went_right = slot >= keep;
+        const std::span<const uint8_t> cut(separator);
+        im.remember_append_leaf(key, nodes, path, went_right ? right_block : block,
+                                went_right ? cut : std::span<const uint8_t>(), went_right ? std::span<const uint8_t>() : cut);
+      }
+      return finish(written_back());
+    }
+  }
+
   im.forget_leaf(path.back().block);  // a split below changes its range
   im.begin_change();
   // The leaf, copied with room for the new entry.
@@ -172,11 +233,6 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   leaf.records.assign(found.records.begin(), found.records.end());
   leaf.keys.insert(key_at(leaf, slot, k), key.begin(), key.end());
   leaf.records.insert(leaf.records.begin() + static_cast<std::ptrdiff_t>(slot), record);
-
-  bool at_far_right = slot + 1 == leaf.count(k);
-  for (size_t level = 0; level + 1 < path.size(); ++level) {
-    if (static_cast<size_t>(path[level].slot) + 1 != nodes[level]->children.size()) at_far_right = false;
-  }
 
   // Split upward while a block overflows; each split puts its separator and
   // its new right-hand block into the parent.
@@ -198,16 +254,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     right.leaf = current.leaf;
     NdxKey separator;
     if (current.leaf) {
-      size_t keep = at_far_right ? most : (n + 1) / 2;
-      // The entry right after the one the last insert put here, in the upper
-      // half: entries are coming in rising order into the middle of the
-      // index (records appended under a key that recurs, references rising
-      // within each series). The split comes right after the new entry, so
-      // that the lower block stays full and the next entries go to the front
-      // of the upper one.
-      if (!at_far_right && found.last_insert >= 0 && slot == size_t(found.last_insert) + 1 && slot + 1 < n &&
-          slot + 1 > keep)
-        keep = slot + 1;
+      const size_t keep = leaf_keep(n);
       make_room(right, most, k);
       right.keys.assign(key_at(current, keep, k), current.keys.end());
       right.records.assign(current.records.begin() + static_cast<std::ptrdiff_t>(keep), current.records.end());
