@@ -17,11 +17,16 @@
 // its leaf is the right one) or not (a miss). A key seen for the first time
 // (a new reference in a rising series) is looked for among the few leaves
 // hinted most recently, where the key before it in its series went.
+//
+// Numeric keys and character keys of up to 8 bytes are compared as 64-bit
+// ordinals that sort as the index does (see ordinal()); longer keys keep
+// their bounds as bytes and are compared by the index's own order.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,15 +34,32 @@ namespace engine {
 
 class NdxAppendHints {
  public:
+  // Must be called before the first use, and again only with the same shape.
+  void configure(bool numeric, size_t key_length) {
+    numeric_ = numeric;
+    key_length_ = key_length;
+    by_ordinal_ = numeric || key_length <= 8;
+  }
+
   // The leaf remembered for `key`, or 0. `compare` orders two keys of the
-  // index (negative, zero, positive).
+  // index (negative, zero, positive); only keys longer than 8 bytes use it.
   template <typename Compare>
   uint32_t find(std::span<const uint8_t> key, Compare compare) const {
-    if (slots_.empty()) return 0;
-    const size_t hashed = slot_of(key);
-    if (holds(hashed, key, compare)) return slots_[hashed].block;
+    if (slots_.empty() || key.size() != key_length_) return 0;
+    if (by_ordinal_) {
+      const std::optional<uint64_t> q = ordinal(key);
+      if (!q) return 0;
+      const size_t hashed = slot_of(*q);
+      if (holds(slots_[hashed], *q)) return slots_[hashed].block;
+      for (size_t at = slots_.size() - kRecent; at < slots_.size(); ++at) {
+        if (holds(slots_[at], *q)) return slots_[at].block;
+      }
+      return 0;
+    }
+    const size_t hashed = slot_of(fnv(key));
+    if (holds_bytes(hashed, key, compare)) return slots_[hashed].block;
     for (size_t at = slots_.size() - kRecent; at < slots_.size(); ++at) {
-      if (holds(at, key, compare)) return slots_[at].block;
+      if (holds_bytes(at, key, compare)) return slots_[at].block;
     }
     return 0;
   }
@@ -46,16 +68,27 @@ class NdxAppendHints {
   // An empty bound is none.
   void remember(std::span<const uint8_t> key, uint32_t leaf, std::span<const uint8_t> low,
                 std::span<const uint8_t> high) {
-    if (key.empty()) return;
-    if (slots_.empty()) {
-      key_length_ = key.size();
-      slots_.resize((key_length_ <= 16 ? 4096 : 1024) + kRecent);
-      bounds_.resize(slots_.size() * 2 * key_length_);
-    }
-    if (key.size() != key_length_ || (!low.empty() && low.size() != key_length_) ||
+    if (key_length_ == 0 || key.size() != key_length_ || (!low.empty() && low.size() != key_length_) ||
         (!high.empty() && high.size() != key_length_))
       return;
-    put(slot_of(key), leaf, low, high);
+    if (slots_.empty()) {
+      slots_.resize(kHashed + kRecent);
+      if (!by_ordinal_) bounds_.resize(slots_.size() * 2 * key_length_);
+    }
+    Slot made{0, UINT64_MAX, leaf, generation_of(leaf), epoch_, !low.empty(), !high.empty()};
+    size_t hashed = 0;
+    if (by_ordinal_) {
+      const std::optional<uint64_t> q = ordinal(key);
+      const std::optional<uint64_t> lo = low.empty() ? std::optional<uint64_t>(0) : ordinal(low);
+      const std::optional<uint64_t> hi = high.empty() ? std::optional<uint64_t>(UINT64_MAX) : ordinal(high);
+      if (!q || !lo || !hi) return;  // a NaN among them: no hint
+      made.low = *lo;
+      made.high = *hi;
+      hashed = slot_of(*q);
+    } else {
+      hashed = slot_of(fnv(key));
+    }
+    put(hashed, made, low, high);
     // Among the recent ones: in the place of the same leaf, or the oldest.
     const size_t first = slots_.size() - kRecent;
     size_t at = first;
@@ -64,7 +97,7 @@ class NdxAppendHints {
       at = first + next_recent_;
       next_recent_ = (next_recent_ + 1) % kRecent;
     }
-    put(at, leaf, low, high);
+    put(at, made, low, high);
   }
 
   // The leaf's interval has changed (it split) or its block left the tree.
@@ -77,44 +110,67 @@ class NdxAppendHints {
   void forget_all() { ++epoch_; }
 
  private:
+  static constexpr size_t kHashed = 4096;  // a power of two
+  static constexpr size_t kRecent = 16;    // after the hashed slots
+
   struct Slot {
+    uint64_t low = 0;            // ordinal bounds: low <= key < high
+    uint64_t high = UINT64_MAX;
     uint32_t block = 0;  // 0: none
     uint32_t generation = 0;
     uint32_t epoch = 0;
-    bool has_low = false;
+    bool has_low = false;  // byte bounds (keys longer than 8 bytes)
     bool has_high = false;
   };
 
-  static constexpr size_t kRecent = 16;  // after the hashed slots
+  // A key as a number that sorts as the index orders keys: character keys
+  // byte by byte as a big-endian number (all keys have one length); numbers
+  // by value, -0 as 0, with the sign bit flipped for positive numbers and
+  // every bit for negative ones. None for a NaN (ordered apart).
+  std::optional<uint64_t> ordinal(std::span<const uint8_t> key) const {
+    if (numeric_) {
+      double d;
+      std::memcpy(&d, key.data(), 8);
+      if (d != d) return std::nullopt;
+      if (d == 0) d = 0;  // -0 sorts with 0
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+    }
+    uint64_t v = 0;
+    for (const uint8_t b : key) v = v << 8 | b;
+    return v << (8 * (8 - key.size()));
+  }
+  bool holds(const Slot& s, uint64_t q) const {
+    return s.block != 0 && s.low <= q && q < s.high && s.epoch == epoch_ && generation_of(s.block) == s.generation;
+  }
 
   template <typename Compare>
-  bool holds(size_t at, std::span<const uint8_t> key, Compare compare) const {
+  bool holds_bytes(size_t at, std::span<const uint8_t> key, Compare compare) const {
     const Slot& s = slots_[at];
-    if (s.block == 0 || s.epoch != epoch_ || generation_of(s.block) != s.generation) return false;
+    if (s.block == 0 || s.epoch != epoch_) return false;
     if (s.has_low && compare(low_of(at), key) > 0) return false;
-    return !s.has_high || compare(key, high_of(at)) < 0;
+    if (s.has_high && compare(key, high_of(at)) >= 0) return false;
+    return generation_of(s.block) == s.generation;
   }
-  void put(size_t at, uint32_t leaf, std::span<const uint8_t> low, std::span<const uint8_t> high) {
-    slots_[at] = {leaf, generation_of(leaf), epoch_, !low.empty(), !high.empty()};
+  void put(size_t at, const Slot& made, std::span<const uint8_t> low, std::span<const uint8_t> high) {
+    slots_[at] = made;
+    if (by_ordinal_) return;
     if (!low.empty()) std::memcpy(&bounds_[at * 2 * key_length_], low.data(), key_length_);
     if (!high.empty()) std::memcpy(&bounds_[(at * 2 + 1) * key_length_], high.data(), key_length_);
   }
-  // The hashed slot of `key` (the table's size less the recent ones is a
-  // power of two).
-  size_t slot_of(std::span<const uint8_t> key) const {
-    uint64_t h;
-    if (key.size() == 8) {
-      std::memcpy(&h, key.data(), 8);
-    } else {
-      h = 14695981039346656037ULL;  // FNV-1a
-      for (const uint8_t b : key) h = (h ^ b) * 1099511628211ULL;
-    }
-    // Mixed so that keys differing only in their high bytes (whole numbers
-    // as doubles) spread over the table.
+  static uint64_t fnv(std::span<const uint8_t> key) {
+    uint64_t h = 14695981039346656037ULL;
+    for (const uint8_t b : key) h = (h ^ b) * 1099511628211ULL;
+    return h;
+  }
+  // The hashed slot of a key's ordinal or hash, mixed so that keys
+  // differing only in their high bits (whole numbers as doubles) spread.
+  static size_t slot_of(uint64_t h) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDULL;
     h ^= h >> 33;
-    return static_cast<size_t>(h) & (slots_.size() - kRecent - 1);
+    return static_cast<size_t>(h) & (kHashed - 1);
   }
   uint32_t generation_of(uint32_t block) const { return block < generation_.size() ? generation_[block] : 0; }
   std::span<const uint8_t> low_of(size_t at) const {
@@ -124,10 +180,12 @@ class NdxAppendHints {
     return std::span<const uint8_t>(bounds_).subspan((at * 2 + 1) * key_length_, key_length_);
   }
 
+  bool numeric_ = false;
+  bool by_ordinal_ = false;
   size_t key_length_ = 0;
-  std::vector<Slot> slots_;       // hashed (a power of two), then the recent; made on first use
-  size_t next_recent_ = 0;        // the oldest recent slot
-  std::vector<uint8_t> bounds_;   // per slot: low, then high
+  std::vector<Slot> slots_;         // hashed, then the recent; made on first use
+  size_t next_recent_ = 0;          // the oldest recent slot
+  std::vector<uint8_t> bounds_;     // keys longer than 8 bytes: per slot, low then high
   std::vector<uint32_t> generation_;  // by block
   uint32_t epoch_ = 1;
 };

@@ -224,6 +224,7 @@ NdxStatus NdxFile::create(const std::string& path, const std::string& expression
   if (!im.file.write(0, bytes, &why) || !im.file.resize(2, &why)) return bad(why);
   im.file_blocks = 2;
   im.record_bound = 0;  // empty
+  im.append_hints.configure(h.numeric, h.key_length);
   *out = std::move(ndx);
   return NdxStatus::good();
 }
@@ -245,6 +246,7 @@ NdxStatus NdxFile::open(const std::string& path, std::unique_ptr<NdxFile>* out) 
   }
   NdxStatus status;
   if (!im.load(im.header.root, &status)) return status;
+  im.append_hints.configure(im.header.numeric, im.header.key_length);
   *out = std::move(ndx);
   return NdxStatus::good();
 }

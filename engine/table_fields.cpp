@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -48,9 +49,11 @@ std::string_view raw(const FieldRef& r) {
 
 void store(const FieldRef& r, std::string_view text) {
   // Cut or blank-pad to the width.
-  for (int i = 0; i < r.field->width; ++i)
-    r.table->record[size_t(r.field->offset + i)] =
-        uint8_t(size_t(i) < text.size() ? text[size_t(i)] : ' ');
+  uint8_t* place = r.table->record.data() + r.field->offset;
+  const size_t width = size_t(r.field->width);
+  const size_t n = std::min(text.size(), width);
+  if (n > 0) std::memcpy(place, text.data(), n);
+  std::memset(place + n, ' ', width - n);
 }
 
 std::string_view trim(std::string_view s) {
@@ -126,24 +129,25 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
 // Formats `units` (the value times 10^decimals, below 10^18 in size)
-// right-aligned in `width` with `decimals` into `out`, written from the last
-// character back: digits, the point, the sign. False when it does not fit
-// (out is then untouched).
+// right-aligned in `width` with `decimals` into `out`: digits (at least one
+// before the point), the point, the sign, blanks before. False when it does
+// not fit (out is then untouched).
 bool format_units(long long units, int width, int decimals, std::span<uint8_t> out) {
-  unsigned long long rest = static_cast<unsigned long long>(units < 0 ? -units : units);
-  std::array<char, 24> text{};  // 18 digits, a leading 0, the point and the sign fit
-  size_t used = 0;
-  int place = 0;
-  do {
-    if (decimals > 0 && place == decimals) text[text.size() - ++used] = '.';
-    text[text.size() - ++used] = char('0' + rest % 10);
+  unsigned long long rest = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
+                                      : static_cast<unsigned long long>(units);
+  int digits = 1;
+  while (digits < 19 && rest >= static_cast<unsigned long long>(kPowersOfTen[digits])) ++digits;
+  const int shown = std::max(digits, decimals + 1);
+  const int used = shown + (decimals > 0 ? 1 : 0) + (units < 0 ? 1 : 0);
+  if (width < 0 || used > width || size_t(width) > out.size()) return false;
+  uint8_t* p = out.data() + width;
+  for (int i = 0; i < shown; ++i) {
+    if (i == decimals && decimals > 0) *--p = '.';
+    *--p = uint8_t('0' + rest % 10);
     rest /= 10;
-    ++place;
-  } while (rest > 0 || place <= decimals);
-  if (units < 0) text[text.size() - ++used] = '-';
-  if (used > size_t(width)) return false;
-  std::fill(out.begin(), out.begin() + (width - std::ptrdiff_t(used)), uint8_t(' '));
-  std::copy(text.end() - std::ptrdiff_t(used), text.end(), out.begin() + (width - std::ptrdiff_t(used)));
+  }
+  if (units < 0) *--p = '-';
+  std::memset(out.data(), ' ', size_t(p - out.data()));
   return true;
 }
 
@@ -263,18 +267,20 @@ long f4as_int(int field) {
 int f4put_text(int field, const char* text) {
   FieldRef r = checked_field(field);
   if (!r.table) return r4error;
-  const std::string_view s = text ? text : "";
-  if (r.field->type == 'N') {
-    double v = 0;
-    if (!parse_number(s, &v)) return refuse(r);
-    if (trim(s).empty()) {
-      store(r, "");
-      return r4success;
-    }
-    return put_number(r, v);
+  if (!text) text = "";
+  if (r.field->type != 'N') {
+    // What lies past the width is cut: no need to measure it.
+    store(r, std::string_view(text, ::strnlen(text, size_t(r.field->width))));
+    return r4success;
   }
-  store(r, s);
-  return r4success;
+  const std::string_view s = text;
+  double v = 0;
+  if (!parse_number(s, &v)) return refuse(r);
+  if (trim(s).empty()) {
+    store(r, "");
+    return r4success;
+  }
+  return put_number(r, v);
 }
 
 int f4put_int(int field, long value) {

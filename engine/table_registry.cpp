@@ -45,10 +45,7 @@ bool file_exists(const std::string& path) {
 
 }  // namespace
 
-EngineState& engine_state() {
-  static EngineState s;
-  return s;
-}
+constinit EngineState the_engine{};
 
 void ensure_started() {
   if (!engine_state().started) d4engine_start();

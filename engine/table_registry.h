@@ -84,7 +84,10 @@ struct EngineState {
   bool flushing = false;
 };
 
-EngineState& engine_state();
+// The one state of the engine, made at compile time (so it is there for any
+// static constructor or destructor of the program that calls the engine).
+extern constinit EngineState the_engine;
+inline EngineState& engine_state() { return the_engine; }
 // Starts the engine with its default capacities when nothing started it.
 void ensure_started();
 
