@@ -51,11 +51,13 @@ void DbfAppendMap::forget_beyond(uint64_t size) {
   if (base_ && start_ + length_ > size) unmap();
 }
 
-bool DbfAppendMap::sync() { return !base_ || ::msync(base_, length_, MS_SYNC) == 0; }
-
 // Maps a window from the page holding `offset`, long enough for `size`
 // bytes and at least kWindow, with the file's blocks allocated to its end.
 bool DbfAppendMap::move_to(int fd, uint64_t* file_size, uint64_t offset, size_t size) {
+  // The window left behind is full of records: its pages start on their way
+  // to the disk now, in the background, so that the sync at close has
+  // little left to wait for.
+  if (base_) ::sync_file_range(fd, off_t(start_), off_t(length_), SYNC_FILE_RANGE_WRITE);
   unmap();
   const uint64_t page = page_size();
   const uint64_t start = offset / page * page;

@@ -3,7 +3,8 @@
 //
 // A store into a shared mapping of the file lands in the kernel's page cache
 // at once, exactly as a pwrite would: every reader of the file sees it and it
-// survives the program being killed (not a power cut; sync() is for that).
+// survives the program being killed (not a power cut: the file's fsync is
+// for that).
 //
 // The file is grown ahead of the data by whole windows (kWindow bytes), with
 // its blocks allocated then (fallocate), so that a store into the mapping can
@@ -40,8 +41,6 @@ class DbfAppendMap {
   bool write(int fd, uint64_t* file_size, uint64_t offset, std::span<const uint8_t> bytes);
   // The file is about to be cut to `size`: a window reaching past it goes.
   void forget_beyond(uint64_t size);
-  // Writes the window's changed pages to the disk.
-  bool sync();
   void unmap();
 
  private:

@@ -175,9 +175,16 @@ bool DbfFile::truncate(uint64_t size) {
 }
 
 bool DbfFile::sync() {
-  if (!append_map_.sync() || ::fsync(fd_) != 0) return false;
+  // One fsync covers the stores through the file's mappings too: on Linux a
+  // page of a shared mapping is marked dirty in the page cache when it is
+  // written, like a page a pwrite changed.
+  if (::fsync(fd_) != 0) return false;
   notify_write();
   return true;
+}
+
+void DbfFile::start_sync() {
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 int64_t DbfFile::size() const {

@@ -58,6 +58,9 @@ class DbfFile {
   bool trim();
   bool truncate(uint64_t size);
   bool sync();
+  // Starts writing the file's changed pages to the disk and returns at once
+  // (a sync() after it has less to wait for).
+  void start_sync();
   // Length of the file, or -1.
   int64_t size() const;
 

@@ -48,6 +48,4 @@ bool DbfHeaderMap::put(size_t offset, std::span<const uint8_t> bytes) {
   return true;
 }
 
-bool DbfHeaderMap::sync() { return !base_ || ::msync(base_, length_, MS_SYNC) == 0; }
-
 }  // namespace engine

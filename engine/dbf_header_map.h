@@ -4,7 +4,7 @@
 //
 // Stores into a shared mapping land in the kernel's page cache at once: they
 // are seen by every reader of the file and survive the program being killed,
-// exactly as a pwrite would. sync() writes them to the disk.
+// exactly as a pwrite would; the file's fsync writes them to the disk.
 //
 // The caller keeps the file at least as long as the bytes it puts (a table
 // file is never shorter than its header).
@@ -32,7 +32,6 @@ class DbfHeaderMap {
   bool mapped() const { return base_ != nullptr; }
   // Copies `bytes` to `offset` (within the first page).
   bool put(size_t offset, std::span<const uint8_t> bytes);
-  bool sync();
 
  private:
   uint8_t* base_ = nullptr;

@@ -54,11 +54,13 @@ bool NdxFile::Impl::normalize(std::span<const uint8_t> key, NdxKey* out, NdxStat
       *status = failure("a numeric key is 8 bytes, not " + std::to_string(key.size()));
       return false;
     }
-    out->assign(key.begin(), key.end());
-    return true;
   }
-  out->assign(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(std::min(key.size(), key_length())));
-  out->resize(key_length(), ' ');
+  // Into the buffer as it stands (its size is mostly the key length already).
+  const size_t k = key_length();
+  const size_t n = std::min(key.size(), k);
+  out->resize(k);
+  if (n > 0) std::memcpy(out->data(), key.data(), n);
+  if (n < k) std::memset(out->data() + n, ' ', k - n);
   return true;
 }
 

@@ -11,6 +11,7 @@
 // (rising entries into the middle of the index): the split comes right after
 // it.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/ndx_impl.h"
 
@@ -26,6 +27,21 @@ Iter key_at(NdxNode& node, size_t i, size_t k) { return node.keys.begin() + stat
 void make_room(NdxNode& leaf, size_t most, size_t k) {
   if (leaf.keys.capacity() < most * k) leaf.keys.reserve(most * k);
   if (leaf.records.capacity() < most) leaf.records.reserve(most);
+}
+
+// Puts (key, record) into a leaf at entry `at`, the entries from there on
+// moving up one.
+void put_entry(NdxNode& leaf, size_t at, std::span<const uint8_t> key, uint32_t record) {
+  const size_t k = key.size();
+  const size_t n = leaf.records.size();
+  leaf.keys.resize((n + 1) * k);
+  uint8_t* keys = leaf.keys.data();
+  std::memmove(keys + (at + 1) * k, keys + at * k, (n - at) * k);
+  std::memcpy(keys + at * k, key.data(), k);
+  leaf.records.push_back(0);
+  uint32_t* records = leaf.records.data();
+  std::memmove(records + at + 1, records + at, (n - at) * sizeof(uint32_t));
+  records[at] = record;
 }
 
 }  // namespace
@@ -86,7 +102,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     im.cursor.clear();
     im.off = Impl::Off::none;
     im.seek_later = true;
-    im.later_key = key;
+    im.later_key.swap(key);  // the key buffer is filled afresh by the next change
     im.later_record = record;
     nodes.clear();
     return done;
@@ -123,8 +139,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
           const NdxNodeRef ref = *cached;  // counted by change_in_place as the caller's
           if (NdxNode* leaf = im.change_in_place(block, ref)) {
             make_room(*leaf, most, k);
-            leaf->keys.insert(key_at(*leaf, lo, k), key.begin(), key.end());
-            leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(lo), record);
+            put_entry(*leaf, lo, key, record);
             leaf->last_insert = static_cast<int>(lo);
             return finish(written_back());
           }
@@ -153,8 +168,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   if (found.count(k) < most) {
     if (NdxNode* leaf = im.change_in_place(path.back().block, nodes.back())) {
       make_room(*leaf, most, k);
-      leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
-      leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
+      put_entry(*leaf, slot, key, record);
       leaf->last_insert = static_cast<int>(slot);
       if (appending) im.remember_append_leaf(key, nodes, path, path.back().block, {}, {});
       return finish(written_back());
@@ -190,8 +204,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     if (parent) {
       const uint32_t block = path.back().block;
       im.forget_leaf(block);  // its interval is cut in two
-      leaf->keys.insert(key_at(*leaf, slot, k), key.begin(), key.end());
-      leaf->records.insert(leaf->records.begin() + static_cast<std::ptrdiff_t>(slot), record);
+      put_entry(*leaf, slot, key, record);
       const size_t keep = leaf_keep(most + 1);
       NdxNode right;
       make_room(right, most, k);

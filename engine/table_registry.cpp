@@ -201,11 +201,13 @@ int d4close_table() {
   auto& s = engine_state();
   const int handle = s.selected;
   int result = flush_pending(*t);
+  // The table's records go to the disk while the indexes are written.
+  if (t->date_stamped) t->file.start_sync();
   if (close_indexes(handle) < 0) result = r4error;
   t = table_at(handle);
   // Cut back to its records the room appends made ahead, then sync.
   if (!t->file.trim()) result = fail(E4::write, t->file_name);
-  if (t->date_stamped && (!t->head_map.sync() || !t->file.sync())) result = fail(E4::write, t->file_name);
+  if (t->date_stamped && !t->file.sync()) result = fail(E4::write, t->file_name);
   s.tables[size_t(handle)] = TableSlot{};
   s.selected = -1;
   return result;
