@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,15 @@ double peak_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;
+}
+
+// Rounds of the engine's short measurements.
+constexpr int kRounds = 5;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double seconds_since(Clock::time_point start) {
@@ -269,12 +279,26 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Appends with the four ledger indexes kept by the append path.
+  // Appends with the four ledger indexes kept by the append path, and the
+  // walk of what they made: a few rounds each (fresh books for every round
+  // of appends), the median taken, as one round lasts a fraction of a second
+  // where a peer's lasts seconds and a busy machine's bursts fall unevenly.
   // Peak memory after each step says which one needed it.
   std::vector<std::pair<const char*, double>> peaks;
-  const double append_seconds = append_postings(appended, appends, true, true);
+  std::vector<double> append_rounds, walk_rounds;
+  for (int round = 0; round < kRounds; ++round) {
+    fs::remove_all(appended);
+    fs::create_directories(appended);
+    append_rounds.push_back(append_postings(appended, appends, true, true));
+  }
+  const double append_seconds = median(append_rounds);
   peaks.emplace_back("appends with indexes", peak_mib());
-  const Walk small_walk = walk_in_account_order(appended);
+  Walk small_walk;
+  for (int round = 0; round < kRounds; ++round) {
+    small_walk = walk_in_account_order(appended);
+    walk_rounds.push_back(small_walk.seconds);
+  }
+  small_walk.seconds = median(walk_rounds);
 
   // The large ledger: appended bare, then the four indexes rebuilt (reindex).
   const double bare_seconds = append_postings(large, ledger, false, false);
@@ -340,6 +364,12 @@ int main(int argc, char** argv) {
   std::printf("\nappends timed: the engine blank, 12 field puts, d4add_record per posting (postings made\n"
               "beforehand; for the 1,000,000 bare ones, made in the loop), then closing the table;\n"
               "python3-dbf: creating the table, append per posting (rows parsed beforehand), closing it\n");
+  std::printf("engine's %ld appends and walk: the median of %d rounds (appends %.3f-%.3f s, walk %.3f-%.3f s);\n"
+              "the peers run once, for seconds each\n",
+              appends, kRounds, *std::min_element(append_rounds.begin(), append_rounds.end()),
+              *std::max_element(append_rounds.begin(), append_rounds.end()),
+              *std::min_element(walk_rounds.begin(), walk_rounds.end()),
+              *std::max_element(walk_rounds.begin(), walk_rounds.end()));
 
   // The figures agree across programs: a wrong walk would be fast for nothing.
   std::printf("\nbalance by the engine's walks: %.2f (%ld postings), %.2f (%ld postings)\n",
