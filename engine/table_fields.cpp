@@ -128,6 +128,17 @@ double number_of(std::string_view text) {
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
 
+// 10^0 .. 10^18 as whole numbers.
+constexpr auto kWholeTens = [] {
+  std::array<unsigned long long, 19> tens{};
+  unsigned long long ten = 1;
+  for (auto& t : tens) {
+    t = ten;
+    ten *= 10;
+  }
+  return tens;
+}();
+
 // Formats `units` (the value times 10^decimals, below 10^18 in size)
 // right-aligned in `width` with `decimals` into `out`: digits (at least one
 // before the point), the point, the sign, blanks before. False when it does
@@ -136,16 +147,21 @@ bool format_units(long long units, int width, int decimals, std::span<uint8_t> o
   unsigned long long rest = units < 0 ? 0ULL - static_cast<unsigned long long>(units)
                                       : static_cast<unsigned long long>(units);
   int digits = 1;
-  while (digits < 19 && rest >= static_cast<unsigned long long>(kPowersOfTen[digits])) ++digits;
+  while (digits < 19 && rest >= kWholeTens[digits]) ++digits;
   const int shown = std::max(digits, decimals + 1);
   const int used = shown + (decimals > 0 ? 1 : 0) + (units < 0 ? 1 : 0);
   if (width < 0 || used > width || size_t(width) > out.size()) return false;
   uint8_t* p = out.data() + width;
-  for (int i = 0; i < shown; ++i) {
-    if (i == decimals && decimals > 0) *--p = '.';
+  // The decimals, the point, then the whole part.
+  for (int i = 0; i < decimals; ++i) {
     *--p = uint8_t('0' + rest % 10);
     rest /= 10;
   }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = uint8_t('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
   if (units < 0) *--p = '-';
   std::memset(out.data(), ' ', size_t(p - out.data()));
   return true;
