@@ -94,7 +94,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   }
 
   std::vector<NdxNodeRef>& nodes = im.change_nodes;
-  auto finish = [&](NdxStatus done) {
+  auto finish = [&] {
     // The change is made (a failed write-back marks the index damaged); the
     // cursor goes onto the new entry when next it is used, and a damaged
     // block met on the way there is reported by take_error() after that.
@@ -105,7 +105,6 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     im.later_key.swap(key);  // the key buffer is filled afresh by the next change
     im.later_record = record;
     nodes.clear();
-    return done;
   };
   auto written_back = [&im] { return im.dirty.size() > kNdxDirtyLimit ? im.write_back() : NdxStatus::good(); };
 
@@ -141,7 +140,8 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
             make_room(*leaf, most, k);
             put_entry(*leaf, lo, key, record);
             leaf->last_insert = static_cast<int>(lo);
-            return finish(written_back());
+            finish();
+            return written_back();
           }
         }
       }
@@ -171,7 +171,8 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
       put_entry(*leaf, slot, key, record);
       leaf->last_insert = static_cast<int>(slot);
       if (appending) im.remember_append_leaf(key, nodes, path, path.back().block, {}, {});
-      return finish(written_back());
+      finish();
+      return written_back();
     }
   }
 
@@ -231,7 +232,8 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
         im.remember_append_leaf(key, nodes, path, went_right ? right_block : block,
                                 went_right ? cut : std::span<const uint8_t>(), went_right ? std::span<const uint8_t>() : cut);
       }
-      return finish(written_back());
+      finish();
+      return written_back();
     }
   }
 
@@ -311,13 +313,14 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
     current = std::move(parent);
   }
 
-  const NdxStatus committed = im.commit();
+  NdxStatus committed = im.commit();
   if (appending && committed.ok && entry_leaf != 0) {
     const std::span<const uint8_t> separator(leaf_separator);
     im.remember_append_leaf(key, nodes, path, entry_leaf, entry_went_right ? separator : std::span<const uint8_t>(),
                             entry_went_right ? std::span<const uint8_t>() : separator);
   }
-  return finish(committed);
+  finish();
+  return committed;
 }
 
 }  // namespace engine

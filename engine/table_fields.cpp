@@ -25,6 +25,12 @@ struct FieldRef {
   const FieldDesc* field = nullptr;
 };
 
+// Out of the way of the common path, which then needs no stack frame.
+[[gnu::cold, gnu::noinline]] FieldRef bad_field(int handle) {
+  fail(E4::field_name, "field handle " + std::to_string(handle));
+  return {};
+}
+
 FieldRef checked_field(int handle) {
   // One look-up of the engine for the start check and the table: every put
   // and get of a field comes through here.
@@ -38,8 +44,7 @@ FieldRef checked_field(int handle) {
       if (f < t.header.fields.size()) return {&t, &t.header.fields[f]};
     }
   }
-  fail(E4::field_name, "field handle " + std::to_string(handle));
-  return {};
+  return bad_field(handle);
 }
 
 std::string_view raw(const FieldRef& r) {
