@@ -44,6 +44,9 @@ struct NdxHeader {
 // Changed blocks an index holds back before it writes them without waiting
 // for a flush (4 MiB of blocks: a ledger of some 100,000 postings).
 constexpr size_t kNdxDirtyLimit = 8192;
+// Bytes of queued appends (keys and record numbers) an index holds before it
+// puts them into the tree without waiting to be read or flushed.
+constexpr size_t kNdxQueueBytes = size_t(8) << 20;
 
 class NdxFile {
  public:
@@ -77,6 +80,13 @@ class NdxFile {
   // an error, except in a unique index, where it may rightly be absent.
   // Once a change meets a damaged block the index refuses further changes
   // (an error naming the file) until rebuild() succeeds.
+  // An appended entry (its record above every record of a non-unique index)
+  // waits in a queue, in memory, until the index is next read, changed
+  // otherwise, flushed or closed, or until kNdxQueueBytes of them gather;
+  // then the queued entries go into the tree together (see
+  // ndx_append_queue.cpp). Damage met then is reported by that operation
+  // (by take_error() for a cursor operation) and the queued entries are not
+  // kept, as any change that fails.
   NdxStatus insert(std::span<const uint8_t> key, uint32_t record);
   NdxStatus remove(std::span<const uint8_t> key, uint32_t record);
   // Replaces the whole tree with these entries (any order; sorted here),
@@ -96,7 +106,8 @@ class NdxFile {
   // index damaged (only a rebuild may change it again).
   NdxStatus flush();
   // True when changes wait for flush() (false again after a failed one:
-  // the failure was reported, and only close tries once more).
+  // the failure was reported, and only close tries once more); queued
+  // appends count.
   bool dirty() const;
 
   // Cursor. Each returns the record number at the new position, or 0 when the
@@ -129,6 +140,15 @@ class NdxFile {
 
  private:
   NdxFile();
+  // One entry into the tree (insert without the queue).
+  NdxStatus insert_one(std::span<const uint8_t> key, uint32_t record);
+  // Puts the queued appends into the tree, if any wait. Const because the
+  // queued entries are the index's already: only where they are kept changes.
+  NdxStatus apply_queue() const;
+  // The same from a cursor operation: a failure is kept for take_error().
+  void apply_queue_noting() const;
+  // Replaces the tree with these entries (rebuild_flat without the queue).
+  NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -85,6 +85,7 @@ struct NdxFile::Impl::Walk {
 NdxStatus NdxFile::check(std::vector<std::pair<std::vector<uint8_t>, uint32_t>>* entries) const {
   Impl& im = *impl_;
   if (entries) entries->clear();
+  if (NdxStatus st = apply_queue(); !st.ok) return st;
   uint64_t blocks = 0;
   std::string why;
   if (!im.file.size_in_blocks(&blocks, &why)) return im.failure(why);

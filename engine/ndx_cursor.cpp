@@ -268,6 +268,7 @@ void NdxFile::Impl::settle_later() {
 
 uint32_t NdxFile::first() {
   Impl& im = *impl_;
+  apply_queue_noting();
   NdxStatus status;
   im.seek_later = false;
   im.cursor.clear();
@@ -282,6 +283,7 @@ uint32_t NdxFile::first() {
 
 uint32_t NdxFile::last() {
   Impl& im = *impl_;
+  apply_queue_noting();
   NdxStatus status;
   im.seek_later = false;
   im.cursor.clear();
@@ -295,6 +297,7 @@ uint32_t NdxFile::last() {
 
 uint32_t NdxFile::next() {
   Impl& im = *impl_;
+  apply_queue_noting();
   im.settle_later();
   if (im.off == Impl::Off::before_first || (im.off == Impl::Off::none && im.cursor.empty())) return first();
   if (im.off == Impl::Off::after_last) return 0;
@@ -305,6 +308,7 @@ uint32_t NdxFile::next() {
 
 uint32_t NdxFile::prev() {
   Impl& im = *impl_;
+  apply_queue_noting();
   im.settle_later();
   if (im.off == Impl::Off::after_last || (im.off == Impl::Off::none && im.cursor.empty())) return last();
   if (im.off == Impl::Off::before_first) return 0;
@@ -315,6 +319,7 @@ uint32_t NdxFile::prev() {
 
 uint32_t NdxFile::seek(std::span<const uint8_t> key, bool* exact) {
   Impl& im = *impl_;
+  apply_queue_noting();
   if (exact) *exact = false;
   NdxStatus status;
   NdxKey want;
@@ -331,6 +336,7 @@ uint32_t NdxFile::seek(std::span<const uint8_t> key, bool* exact) {
 
 bool NdxFile::seek_entry(std::span<const uint8_t> key, uint32_t record) {
   Impl& im = *impl_;
+  apply_queue_noting();
   NdxStatus status;
   NdxKey want;
   if (!im.normalize(key, &want, &status)) {
@@ -345,6 +351,7 @@ bool NdxFile::seek_entry(std::span<const uint8_t> key, uint32_t record) {
 
 std::vector<uint8_t> NdxFile::current_key() const {
   Impl& im = *impl_;
+  apply_queue_noting();
   im.settle_later();
   if (im.off != Impl::Off::none || im.cursor.empty()) return {};
   NdxStatus status;

@@ -191,7 +191,10 @@ NdxFile::NdxFile() : impl_(std::make_unique<Impl>()) {}
 // Whatever is still dirty goes to the file; a failure here has no one left
 // to hear it (callers flush first to hear it).
 NdxFile::~NdxFile() {
-  if (impl_ && !impl_->file.read_only()) impl_->write_back();
+  if (impl_ && !impl_->file.read_only()) {
+    apply_queue();
+    impl_->write_back();
+  }
 }
 
 NdxStatus NdxFile::create(const std::string& path, const std::string& expression, bool numeric, int key_length,
@@ -256,10 +259,14 @@ NdxStatus NdxFile::open(const std::string& path, std::unique_ptr<NdxFile>* out) 
 const NdxHeader& NdxFile::header() const { return impl_->header; }
 const std::string& NdxFile::path() const { return impl_->path; }
 
-NdxStatus NdxFile::flush() { return impl_->write_back(); }
+NdxStatus NdxFile::flush() {
+  if (NdxStatus st = apply_queue(); !st.ok) return st;
+  return impl_->write_back();
+}
 
 bool NdxFile::dirty() const {
-  return !impl_->write_failed && (!impl_->dirty.empty() || impl_->header_dirty);
+  return !impl_->queued_records.empty() ||
+         (!impl_->write_failed && (!impl_->dirty.empty() || impl_->header_dirty));
 }
 
 int NdxFile::compare(std::span<const uint8_t> a, std::span<const uint8_t> b) const {

@@ -57,6 +57,20 @@ struct NdxFile::Impl {
   static constexpr uint32_t kNoRecordBound = UINT32_MAX;
   uint32_t record_bound = kNoRecordBound;
   bool record_bound_sought = false;  // tried once since opening: not again
+  // Appended entries not yet in the tree (ndx_append_queue.cpp): keys back
+  // to back and their records, which rise, all above record_bound (which
+  // stays the tree's own until they go in).
+  std::vector<uint8_t> queued_keys;
+  std::vector<uint32_t> queued_records;
+  bool applying = false;  // the queue is going into the tree
+  uint32_t top_record() const { return queued_records.empty() ? record_bound : queued_records.back(); }
+  void drop_queue() {
+    queued_keys.clear();
+    queued_records.clear();
+  }
+  // The entries of the subtree at `block`, appended flat; false on damage.
+  bool gather(uint32_t block, int depth, std::vector<uint8_t>* keys, std::vector<uint32_t>* records,
+              NdxStatus* status);
   // Where appends of each key go (entries above record_bound): see
   // ndx_append_hints.h. A split forgets the leaf it splits; a remove, a
   // rebuild or a change given up forgets them all.

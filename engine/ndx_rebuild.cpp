@@ -120,6 +120,12 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
 }
 
 NdxStatus NdxFile::rebuild_flat(std::vector<uint8_t> keys_in, std::vector<uint32_t> records) {
+  // The new entries stand for everything: queued appends among them.
+  impl_->drop_queue();
+  return rebuild_tree(std::move(keys_in), std::move(records));
+}
+
+NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32_t> records) {
   Impl& im = *impl_;
   if (im.file.read_only()) return im.failure("the file is read-only");
   const size_t k = im.key_length();

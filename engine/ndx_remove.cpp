@@ -31,6 +31,7 @@ NdxStatus NdxFile::remove(std::span<const uint8_t> key_in, uint32_t record) {
   NdxStatus status;
   if (im.damaged) return im.corrupt("rebuild the index before changing it");
   if (im.file.read_only()) return im.failure("the file is read-only");
+  if (NdxStatus st = apply_queue(); !st.ok) return st;
   NdxKey key;
   if (!im.normalize(key_in, &key, &status)) return status;
   const size_t k = im.key_length();

@@ -147,9 +147,13 @@ TEST_P(NdxDamagedLeafTest, IsReportedWhenReachedAndNeverWritten) {
   EXPECT_NE(st.message.find("NAM21.NDX"), std::string::npos) << st.message;
   EXPECT_TRUE(ndx->take_error().ok) << "reading the error clears it";
 
+  // A change reports it: at once, or (an append, queued) when it goes into
+  // the tree at the flush.
   std::string low(100, ' ');
   low[0] = 'A';
-  EXPECT_FALSE(ndx->insert(ndx_test::text_key(low), 99).ok);
+  NdxStatus changed = ndx->insert(ndx_test::text_key(low), 99);
+  if (changed.ok) changed = ndx->flush();
+  EXPECT_FALSE(changed.ok);
   std::string high(100, ' ');
   high[0] = 'Z';
   EXPECT_FALSE(ndx->insert(ndx_test::text_key(high), 98).ok) << "refused once damage is known";

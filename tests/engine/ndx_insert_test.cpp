@@ -25,6 +25,8 @@ struct ModelCase {
   bool ascending_records;  // records appended in rising order, as a table grows
   int edit_percent = 0;    // of inserts: a record below the highest (a changed key)
   bool series = false;     // keys in a dozen rising series that wrap (references)
+  int check_every = 500;   // operations between checks against the model
+  bool cursor_after_insert = true;  // look at the cursor after each insert
 };
 
 std::ostream& operator<<(std::ostream& os, const ModelCase& c) { return os << c.name; }
@@ -101,11 +103,11 @@ TEST_P(NdxModelTest, MatchesOrderedSetOverRandomChanges) {
       if (plain.count({key, record})) continue;
       NdxStatus st = ndx->insert(key, record);
       ASSERT_TRUE(st.ok) << "op " << op << ": " << st.message;
-      ASSERT_EQ(ndx->current_key(), key) << "op " << op << ": cursor not on the new entry";
+      if (c.cursor_after_insert) ASSERT_EQ(ndx->current_key(), key) << "op " << op << ": cursor not on the new entry";
       plain.insert({key, record});
       live.emplace_back(key, record);
     }
-    if (op % 500 == 499) {
+    if (op % c.check_every == c.check_every - 1) {
       Entries got;
       NdxStatus st = ndx->check(&got);
       ASSERT_TRUE(st.ok) << "op " << op << ": " << st.message;
@@ -149,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         // keys, rising series of references that wrap.
         ModelCase{"numeric_many_keys_appends_and_edits", true, 8, 1500, 20000, 1, true, 5},
         ModelCase{"character_deep_tree_appends_and_edits", false, 100, 300, 12000, 1, true, 5},
-        ModelCase{"character_rising_series_appends", false, 6, 700, 20000, 1, true, 3, true}),
+        ModelCase{"character_rising_series_appends", false, 6, 700, 20000, 1, true, 3, true},
+        // Appends left to gather between looks at the index, so that they go
+        // into the tree many at a time.
+        ModelCase{"numeric_appends_gathered", true, 8, 1500, 60000, 0, true, 0, false, 15000, false},
+        ModelCase{"character_deep_tree_appends_gathered", false, 100, 300, 20000, 1, true, 1, false, 4000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NdxInsert, RefusesAnEntryAlreadyThereAndRecordZero) {

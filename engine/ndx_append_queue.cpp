@@ -1,0 +1,109 @@
+// Appended entries wait in a queue and go into the tree together.
+//
+// A table that grows appends one record after another, each above every
+// record its indexes hold; such an entry needs nothing from the tree to be
+// accepted (it cannot be there already), so insert() only queues it. The
+// queue goes into the tree before anything reads or otherwise changes the
+// index, at a flush and at close, or when kNdxQueueBytes have gathered:
+//
+//  - A few beside the tree go in one by one, in the order they came, as any
+//    insert (mostly straight to the leaf its key's appends go to).
+//  - Many (at least kBulk, and a quarter of the entries the tree may hold)
+//    go in with a rebuild: the tree's entries gathered, the queued ones put
+//    after them, the whole sorted and written afresh with full leaves. That
+//    costs a pass over the tree, but far less than the inserts would.
+//
+// Either way the cursor ends on the last queued entry, as an insert leaves
+// it. A failure (a damaged block met on the way) marks the index damaged,
+// as a failed insert does, and the queued entries are not kept: the index
+// wants a rebuild from its table then.
+#include "engine/ndx_impl.h"
+
+namespace engine {
+namespace {
+
+constexpr size_t kBulk = 1024;
+
+}  // namespace
+
+bool NdxFile::Impl::gather(uint32_t block, int depth, std::vector<uint8_t>* keys, std::vector<uint32_t>* records,
+                           NdxStatus* status) {
+  if (depth >= kNdxMaxDepth) {
+    *status = corrupt("the tree is deeper than " + std::to_string(kNdxMaxDepth) + " levels");
+    return false;
+  }
+  const NdxNodeRef node = load(block, status);
+  if (!node) return false;
+  if (node->leaf) {
+    keys->insert(keys->end(), node->keys.begin(), node->keys.end());
+    records->insert(records->end(), node->records.begin(), node->records.end());
+    return true;
+  }
+  for (const uint32_t child : node->children) {
+    if (!gather(child, depth + 1, keys, records, status)) return false;
+  }
+  return true;
+}
+
+NdxStatus NdxFile::apply_queue() const {
+  Impl& im = *impl_;
+  if (im.queued_records.empty() || im.applying) return NdxStatus::good();
+  NdxFile& self = const_cast<NdxFile&>(*this);  // see the declaration
+  std::vector<uint8_t> keys = std::move(im.queued_keys);
+  std::vector<uint32_t> records = std::move(im.queued_records);
+  im.drop_queue();
+  const size_t k = im.key_length();
+  const size_t m = records.size();
+  const NdxKey last_key(keys.end() - static_cast<std::ptrdiff_t>(k), keys.end());
+  const uint32_t last_record = records.back();
+
+  struct Applying {
+    bool& flag;
+    explicit Applying(bool& f) : flag(f) { flag = true; }
+    ~Applying() { flag = false; }
+  } applying(im.applying);
+
+  NdxStatus status;
+  const uint64_t room = uint64_t(im.header.block_count) * im.header.keys_per_block;
+  if (m >= kBulk && uint64_t(m) * 4 >= room) {
+    // The tree's entries first (the queued ones are above them all in record
+    // order; the rebuild sorts the whole by key).
+    std::vector<uint8_t> all_keys;
+    std::vector<uint32_t> all_records;
+    all_keys.reserve(size_t(room) * k / 2 + keys.size());
+    all_records.reserve(size_t(room) / 2 + m);
+    if (!im.gather(im.header.root, 0, &all_keys, &all_records, &status)) {
+      im.damaged = true;
+      im.reset_cursor();
+      return status;
+    }
+    all_keys.insert(all_keys.end(), keys.begin(), keys.end());
+    all_records.insert(all_records.end(), records.begin(), records.end());
+    keys = {};
+    records = {};
+    status = self.rebuild_tree(std::move(all_keys), std::move(all_records));
+    if (!status.ok) return status;
+  } else {
+    for (size_t i = 0; i < m; ++i) {
+      status = self.insert_one(std::span<const uint8_t>(keys).subspan(i * k, k), records[i]);
+      if (!status.ok) {
+        im.damaged = true;
+        im.reset_cursor();
+        return status;
+      }
+    }
+  }
+  im.cursor.clear();
+  im.off = Impl::Off::none;
+  im.seek_later = true;
+  im.later_key = last_key;
+  im.later_record = last_record;
+  return NdxStatus::good();
+}
+
+void NdxFile::apply_queue_noting() const {
+  if (impl_->queued_records.empty()) return;
+  if (NdxStatus st = apply_queue(); !st.ok) impl_->note(st);
+}
+
+}  // namespace engine
