@@ -2,6 +2,7 @@
 // and the helpers shared by the operation files.
 #include "engine/table_registry.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -128,6 +129,8 @@ const char* hold_text(std::string text) {
 
 using namespace engine;
 
+constexpr int kLargeBlock = 4 << 20;  // bytes
+
 int d4engine_start() {
   return d4engine_start_sized(kDefaultTables, kDefaultIndexes, kDefaultIndexBlocks,
                               kDefaultExpressionBytes, kDefaultBufferBytes);
@@ -137,6 +140,12 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks, long exp
                          long buffer_bytes) {
   auto& s = engine_state();
   if (s.started) d4close_every();
+  // Large blocks (a rebuild's sort buffers, a big index's queue of appends)
+  // come straight from the system and go back to it when freed, rather than
+  // staying with the program after a reindex; smaller ones are kept for
+  // reuse up to a bound, as the allocator would keep them anyway.
+  ::mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+  ::mallopt(M_TRIM_THRESHOLD, 8 * kLargeBlock);
   s.max_tables = tables <= 0 ? kDefaultTables : std::min(tables, kMaxTables);
   s.max_indexes = index_files <= 0 ? kDefaultIndexes : std::min(index_files, kMaxIndexes);
   s.index_blocks = index_blocks <= 0 ? kDefaultIndexBlocks : index_blocks;
