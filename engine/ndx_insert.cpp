@@ -10,6 +10,13 @@
 // rebuilt one. So does an entry that follows the last one added to its leaf
 // (rising entries into the middle of the index): the split comes right after
 // it.
+//
+// An append (a record above every record of the index) is only queued here;
+// the queue goes into the tree later, all at once (ndx_append_queue.cpp).
+// insert_one() is the insert proper. An append that does go in one entry at
+// a time mostly finds its leaf from the append hints (ndx_append_hints.h)
+// without a descent, and a full leaf whose parent has room splits where both
+// stand.
 #include <algorithm>
 #include <cstring>
 
