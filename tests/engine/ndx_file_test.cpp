@@ -165,6 +165,33 @@ TEST_P(NdxDamagedLeafTest, IsReportedWhenReachedAndNeverWritten) {
   EXPECT_TRUE(ndx->insert(ndx_test::text_key(high), 2).ok);
 }
 
+// Appends enough to go into the tree by a rebuild meet the damage when they
+// go in (at the flush): it is reported, nothing is written, and the index
+// refuses changes until rebuilt.
+TEST_P(NdxDamagedLeafTest, ManyAppendsMeetItWhenTheyGoInAndWriteNothing) {
+  ndx_test::ScratchDir dir;
+  const std::string path = make_sound_index(dir);
+  auto bytes = ndx_test::read_bytes(path);
+  GetParam().apply(bytes);
+  ndx_test::write_bytes(path, bytes);
+
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  for (uint32_t i = 0; i < 3000; ++i) {
+    std::string s = "NEW" + std::to_string(100000 + i);
+    s.resize(100, ' ');
+    ASSERT_TRUE(ndx->insert(ndx_test::text_key(s), 1000 + i).ok) << i;
+  }
+  const NdxStatus st = ndx->flush();
+  EXPECT_FALSE(st.ok);
+  EXPECT_NE(st.message.find("NAM21.NDX"), std::string::npos) << st.message;
+  std::string more(100, ' ');
+  more[0] = 'Q';
+  EXPECT_FALSE(ndx->insert(ndx_test::text_key(more), 9000).ok);
+  ndx.reset();
+  EXPECT_EQ(ndx_test::read_bytes(path), bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Leaf, NdxDamagedLeafTest,
     ::testing::Values(
