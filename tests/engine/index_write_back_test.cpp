@@ -86,23 +86,33 @@ TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBri
   EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 200);
 }
 
-// Enough changes to pass the limit of blocks held back are written without a
-// flush, and what is on disk is a whole tree at every such point.
-TEST(IndexWriteBack, ManyChangesAreWrittenWithoutAFlushAsWholeTrees) {
+// More changes than are held back are written without a flush, and what is
+// on disk is a whole tree at every such point: changed blocks past their
+// limit (records falling, so that none is an append), and appends past the
+// queue's. Long keys (four to a block) in scattered order touch blocks all
+// over the tree.
+struct HeldBack {
+  const char* name;
+  uint32_t count;
+  bool appends;
+};
+
+std::ostream& operator<<(std::ostream& os, const HeldBack& c) { return os << c.name; }
+
+class IndexHeldBackTest : public ::testing::TestWithParam<HeldBack> {};
+
+TEST_P(IndexHeldBackTest, MoreThanIsHeldBackIsWrittenWithoutAFlushAsWholeTrees) {
+  const HeldBack& c = GetParam();
   ndx_test::ScratchDir dir;
   const std::string path = dir.file("MANY.NDX");
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     std::unique_ptr<engine::NdxFile> ndx;
-    // Long keys (four to a block) in scattered order touch more blocks all
-    // over the tree than are held back. Records fall, so that none is an
-    // append (appends wait in a queue of their own, below).
     if (!engine::NdxFile::create(path, "REF", false, 100, false, &ndx).ok) ::_exit(2);
-    const uint32_t count = uint32_t(engine::kNdxDirtyLimit) * 5;
-    for (uint32_t i = 1; i <= count; ++i) {
-      const std::string key = std::to_string(100000 + (i * 7919) % count);
-      if (!ndx->insert(ndx_test::text_key(key), count + 1 - i).ok) ::_exit(3);
+    for (uint32_t i = 1; i <= c.count; ++i) {
+      const std::string key = std::to_string(1000000 + (i * 7919) % c.count);
+      if (!ndx->insert(ndx_test::text_key(key), c.appends ? i : c.count + 1 - i).ok) ::_exit(3);
     }
     ::raise(SIGKILL);
   }
@@ -111,33 +121,14 @@ TEST(IndexWriteBack, ManyChangesAreWrittenWithoutAFlushAsWholeTrees) {
   ASSERT_TRUE(WIFSIGNALED(status));
   const long on_disk = entries_on_disk(path);
   EXPECT_GT(on_disk, 0);
-  EXPECT_LT(on_disk, long(engine::kNdxDirtyLimit) * 5);
+  EXPECT_LT(on_disk, long(c.count));
 }
 
-// Appends wait in a queue; more than it holds go into the tree (and the
-// file) without a flush, and what is on disk is a whole tree then too.
-TEST(IndexWriteBack, AppendsBeyondTheQueueAreWrittenWithoutAFlushAsAWholeTree) {
-  ndx_test::ScratchDir dir;
-  const std::string path = dir.file("QUEUE.NDX");
-  const uint32_t count = uint32_t(engine::kNdxQueueBytes / (100 + 4)) * 5 / 4;
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::unique_ptr<engine::NdxFile> ndx;
-    if (!engine::NdxFile::create(path, "REF", false, 100, false, &ndx).ok) ::_exit(2);
-    for (uint32_t i = 1; i <= count; ++i) {
-      const std::string key = std::to_string(1000000 + (i * 7919) % count);
-      if (!ndx->insert(ndx_test::text_key(key), i).ok) ::_exit(3);
-    }
-    ::raise(SIGKILL);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  const long on_disk = entries_on_disk(path);
-  EXPECT_GT(on_disk, 0);
-  EXPECT_LT(on_disk, long(count));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Limits, IndexHeldBackTest,
+    ::testing::Values(HeldBack{"changed_blocks", uint32_t(engine::kNdxDirtyLimit) * 5, false},
+                      HeldBack{"queued_appends", uint32_t(engine::kNdxQueueBytes / (100 + 4)) * 5 / 4, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace table_test

@@ -126,17 +126,26 @@ INSTANTIATE_TEST_SUITE_P(
 // Damage below the root shows when it is reached: the walk, the checker
 // and a change report it; the change writes nothing, and further changes
 // are refused until the index is rebuilt. Block 1 is the first leaf.
-class NdxDamagedLeafTest : public ::testing::TestWithParam<Damage> {};
+class NdxDamagedLeafTest : public ::testing::TestWithParam<Damage> {
+ protected:
+  // The sound index with this test's damage, opened; `bytes_` is the file.
+  void SetUp() override {
+    path_ = make_sound_index(dir_);
+    bytes_ = ndx_test::read_bytes(path_);
+    GetParam().apply(bytes_);
+    ndx_test::write_bytes(path_, bytes_);
+    ASSERT_TRUE(NdxFile::open(path_, &ndx_).ok);
+  }
+  ndx_test::ScratchDir dir_;
+  std::string path_;
+  std::vector<uint8_t> bytes_;
+  std::unique_ptr<NdxFile> ndx_;
+};
 
 TEST_P(NdxDamagedLeafTest, IsReportedWhenReachedAndNeverWritten) {
-  ndx_test::ScratchDir dir;
-  const std::string path = make_sound_index(dir);
-  auto bytes = ndx_test::read_bytes(path);
-  GetParam().apply(bytes);
-  ndx_test::write_bytes(path, bytes);
-
-  std::unique_ptr<NdxFile> ndx;
-  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  const std::string& path = path_;
+  const std::vector<uint8_t>& bytes = bytes_;
+  std::unique_ptr<NdxFile>& ndx = ndx_;
   NdxStatus st = ndx->check(nullptr);
   EXPECT_FALSE(st.ok);
   EXPECT_NE(st.message.find("NAM21.NDX"), std::string::npos) << st.message;
@@ -169,14 +178,7 @@ TEST_P(NdxDamagedLeafTest, IsReportedWhenReachedAndNeverWritten) {
 // go in (at the flush): it is reported, nothing is written, and the index
 // refuses changes until rebuilt.
 TEST_P(NdxDamagedLeafTest, ManyAppendsMeetItWhenTheyGoInAndWriteNothing) {
-  ndx_test::ScratchDir dir;
-  const std::string path = make_sound_index(dir);
-  auto bytes = ndx_test::read_bytes(path);
-  GetParam().apply(bytes);
-  ndx_test::write_bytes(path, bytes);
-
-  std::unique_ptr<NdxFile> ndx;
-  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  std::unique_ptr<NdxFile>& ndx = ndx_;
   for (uint32_t i = 0; i < 3000; ++i) {
     std::string s = "NEW" + std::to_string(100000 + i);
     s.resize(100, ' ');
@@ -189,7 +191,7 @@ TEST_P(NdxDamagedLeafTest, ManyAppendsMeetItWhenTheyGoInAndWriteNothing) {
   more[0] = 'Q';
   EXPECT_FALSE(ndx->insert(ndx_test::text_key(more), 9000).ok);
   ndx.reset();
-  EXPECT_EQ(ndx_test::read_bytes(path), bytes);
+  EXPECT_EQ(ndx_test::read_bytes(path_), bytes_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
