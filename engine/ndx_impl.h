@@ -34,7 +34,6 @@ namespace engine {
 
 using NdxKey = std::vector<uint8_t>;
 
-
 struct NdxFile::Impl {
   struct Step {
     uint32_t block = 0;
@@ -152,20 +151,10 @@ struct NdxFile::Impl {
         if (x == x && y == y) return x < y ? -1 : x > y ? 1 : 0;  // neither is a NaN
       }
     } else if (a.size() == b.size()) {
-      if (a.size() <= 8) {
-        // Short keys (references) as big-endian whole numbers: byte order.
-        const uint64_t x = short_key_value(a), y = short_key_value(b);
-        return (x > y) - (x < y);
-      }
-      const int c = std::memcmp(a.data(), b.data(), a.size());
+      const int c = a.empty() ? 0 : std::memcmp(a.data(), b.data(), a.size());
       return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     return ndx_compare_keys(header.numeric, a, b);
-  }
-  static uint64_t short_key_value(std::span<const uint8_t> key) {
-    uint64_t v = 0;
-    for (const uint8_t b : key) v = v << 8 | b;
-    return v;
   }
   int compare_entries(std::span<const uint8_t> ka, uint32_t ra, std::span<const uint8_t> kb, uint32_t rb) const {
     const int c = compare_keys(ka, kb);
