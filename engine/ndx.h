@@ -26,8 +26,10 @@ namespace engine {
 struct NdxStatus {
   bool ok = true;
   std::string message;  // names the file and what is wrong
+  bool damaged = false;  // the file's tree is damaged (rather than a read or write failing)
   static NdxStatus good() { return {}; }
   static NdxStatus bad(std::string m) { return {false, std::move(m)}; }
+  static NdxStatus damage(std::string m) { return {false, std::move(m), true}; }
 };
 
 struct NdxHeader {

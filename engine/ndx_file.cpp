@@ -12,7 +12,7 @@ namespace engine {
 // ---- Impl ------------------------------------------------------------------
 
 NdxStatus NdxFile::Impl::corrupt(const std::string& what) const {
-  return NdxStatus::bad(path + ": index file is damaged: " + what);
+  return NdxStatus::damage(path + ": index file is damaged: " + what);
 }
 
 NdxStatus NdxFile::Impl::failure(const std::string& what) const { return NdxStatus::bad(path + ": " + what); }

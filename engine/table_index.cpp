@@ -15,6 +15,9 @@ int index_fail(const IndexSlot& ix, const NdxStatus& st) {
   return fail(E4::index_corrupt, st.message.empty() ? ix.name : st.message);
 }
 
+// A flush that failed: damage met by appends going into the tree, or a write.
+int flush_fail(const NdxStatus& st) { return fail(st.damaged ? E4::index_corrupt : E4::write, st.message); }
+
 std::string base_name(const std::string& path) {
   auto slash = path.rfind('/');
   return upper(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -102,7 +105,7 @@ int flush_indexes(const TableSlot& t) {
   for (int h : t.indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     if (!ix.file || !ix.file->dirty()) continue;
-    if (NdxStatus st = ix.file->flush(); !st.ok) result = fail(E4::write, st.message);
+    if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
   }
   return result;
 }
@@ -152,7 +155,7 @@ int close_indexes(int table) {
   for (int h : t->indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     if (ix.file) {
-      if (NdxStatus st = ix.file->flush(); !st.ok) result = fail(E4::write, st.message);
+      if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
     }
     ix = IndexSlot{};
   }

@@ -86,6 +86,43 @@ TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBri
   EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 200);
 }
 
+// An append to a table whose index is damaged below its root succeeds (the
+// record is in the table; its key waits to go into the index); the damage is
+// reported, naming the index, when the key goes in at the flush, and the
+// index is not written. Further changes to it are refused until a reindex.
+TEST_F(WriteBackTest, DamageMetByQueuedAppendsIsReportedAtTheFlushAndNothingIsWritten) {
+  make_ledger({}, true);
+  append_many(0, 200);
+  ASSERT_EQ(i4rebuild(-1), r4success);  // leaves from block 1, the root last
+  d4close_every();
+  std::vector<uint8_t> bad = file_bytes("ACCNO.NDX");
+  bad[512] = 77;  // the first leaf counts more entries than a block holds
+  write_bytes("ACCNO.NDX", bad);
+
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  ASSERT_GE(i4attach("ACCNO"), 0) << last_detail();
+  ASSERT_GE(i4attach("REF"), 0);
+  auto add = [](const char* ref, int account) {
+    d4blank_record();
+    f4put_text(f4ref("CASHREF2"), ref);
+    f4put_int(f4ref("ACC_NO"), account);
+    return d4add_record();
+  };
+  EXPECT_EQ(add("R99999", 1), r4success);  // account 1: the first leaf's
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(d4flush_all(), r4error);
+  ASSERT_FALSE(reported().empty());
+  EXPECT_EQ(reported()[0].number, int(E4::index_corrupt));
+  EXPECT_NE(reported()[0].detail.find("ACCNO.NDX"), std::string::npos) << reported()[0].detail;
+  errors();
+  EXPECT_EQ(add("R99998", 2), r4error);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::index_corrupt)});
+  d4close_every();
+  errors();
+  EXPECT_EQ(file_bytes("ACCNO.NDX"), bad);
+  EXPECT_EQ(entries_on_disk("REF.NDX"), 202);
+}
+
 // More changes than are held back are written without a flush, and what is
 // on disk is a whole tree at every such point: changed blocks past their
 // limit (records falling, so that none is an append), and appends past the
