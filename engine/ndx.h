@@ -132,6 +132,8 @@ class NdxFile {
   std::vector<uint8_t> current_key() const;
   // Any read error met by the cursor since the last call (cleared by reading).
   NdxStatus take_error();
+  // Whether take_error() has one to give (costs nothing to ask).
+  bool has_error() const;
 
   // Walks the whole tree: keys in order, every block reachable once, counts.
   // Fills `entries` with every (key, record) in order.

@@ -368,4 +368,6 @@ std::vector<uint8_t> NdxFile::current_key() const {
 
 NdxStatus NdxFile::take_error() { return std::exchange(impl_->error, NdxStatus::good()); }
 
+bool NdxFile::has_error() const { return !impl_->error.ok; }
+
 }  // namespace engine

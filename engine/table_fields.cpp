@@ -91,30 +91,27 @@ constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
 // rounding of the division gives the nearest double, as from_chars does.
 // False for any other text (the caller then parses it in full).
 bool plain_number(std::string_view text, double* out) {
-  size_t i = 0, n = text.size();
-  while (i < n && text[i] == ' ') ++i;
-  while (n > i && text[n - 1] == ' ') --n;
-  bool negative = false;
-  if (i < n && text[i] == '-') {
-    negative = true;
-    ++i;
-  }
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
   uint64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (; i < n; ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + uint64_t(c - '0');
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
+  int count = 0, point = -1;  // point: digits before the point
+  for (; p < end; ++p) {
+    const unsigned d = unsigned(*p) - unsigned('0');
+    if (d < 10) {
+      digits = digits * 10 + d;  // may wrap past 19 digits: refused below
+      ++count;
+    } else if (*p == '.' && point < 0) {
+      point = count;
     } else {
-      return false;
+      break;
     }
   }
-  if (count == 0) return false;
-  const double value = double(digits) / kExactTens[decimals < 0 ? 0 : decimals];
+  while (p < end && *p == ' ') ++p;
+  if (p != end || count == 0 || count > 15) return false;
+  const double value = double(digits) / kExactTens[point < 0 ? 0 : count - point];
   *out = negative ? -value : value;
   return true;
 }

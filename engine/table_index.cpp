@@ -55,6 +55,7 @@ bool index_record_ok(const TableSlot& t, const IndexSlot& ix, uint32_t recno) {
 }
 
 bool index_cursor_ok(IndexSlot& ix) {
+  if (!ix.file->has_error()) return true;
   NdxStatus st = ix.file->take_error();
   if (st.ok) return true;
   index_fail(ix, st);
