@@ -1,6 +1,7 @@
 #include "engine/ndx_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -118,27 +119,40 @@ bool ndx_decode_node(std::span<const uint8_t> block, const NdxHeader& h, NdxNode
     // Room for a full leaf: an insert that fills it adds in place.
     out->keys.reserve(size_t(h.keys_per_block) * k);
     out->records.reserve(h.keys_per_block);
+    out->records.resize(n);
   } else {
-    out->children.reserve(n + 1);
+    out->children.resize(n + 1);
   }
   out->keys.resize(n * k);
   for (size_t i = 0; i < n; ++i) {
     const size_t at = 4 + i * e;
-    const uint32_t child = get32(block, at);
-    const uint32_t record = get32(block, at + 4);
     std::memcpy(out->keys.data() + i * k, block.data() + at + 8, k);
     if (leaf) {
-      if (child != 0) return fail(why, "a leaf entry has a child");
-      out->records.push_back(record);
+      if (get32(block, at) != 0) return fail(why, "a leaf entry has a child");
+      const uint32_t record = get32(block, at + 4);
+      if (record == 0) return fail(why, "record number 0 in entry " + std::to_string(i));
+      out->records[i] = record;
     } else {
-      out->children.push_back(child);
+      out->children[i] = get32(block, at);
     }
   }
-  if (!leaf) out->children.push_back(get32(block, 4 + n * e));
-  for (size_t i = 0; i < n; ++i) {
-    if (leaf && out->records[i] == 0) return fail(why, "record number 0 in entry " + std::to_string(i));
-    if (i == 0) continue;
-    const int c = ndx_compare_keys(h.numeric, out->key(i - 1, k), out->key(i, k));
+  if (!leaf) out->children[n] = get32(block, 4 + n * e);
+  // Keys must not fall; numbers compared inline (a NaN, ordered apart,
+  // by the general rule).
+  for (size_t i = 1; i < n; ++i) {
+    const uint8_t* a = out->keys.data() + (i - 1) * k;
+    const uint8_t* b = a + k;
+    int c;
+    if (h.numeric && std::endian::native == std::endian::little) {
+      double x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      c = x == x && y == y ? (x > y) - (x < y) : ndx_compare_keys(true, out->key(i - 1, k), out->key(i, k));
+    } else if (!h.numeric) {
+      c = std::memcmp(a, b, k);
+    } else {
+      c = ndx_compare_keys(true, out->key(i - 1, k), out->key(i, k));
+    }
     if (c > 0) return fail(why, "keys out of order at entry " + std::to_string(i));
   }
   for (const uint32_t c : out->children) {
