@@ -127,9 +127,6 @@ double number_of(std::string_view text) {
   return ec == std::errc() && std::isfinite(v) ? v : 0;
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
-                                   1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-
 // 10^0 .. 10^18 as whole numbers.
 constexpr auto kWholeTens = [] {
   std::array<unsigned long long, 19> tens{};
@@ -176,7 +173,7 @@ bool format_units(long long units, int width, int decimals, std::span<uint8_t> o
 bool format_number(double value, int width, int decimals, std::span<uint8_t> out) {
   if (!std::isfinite(value) || decimals < 0 || decimals > 18 || width < 1 || size_t(width) > out.size())
     return false;
-  const double scaled = value * kPowersOfTen[decimals] * (1 + 1e-12);
+  const double scaled = value * kExactTens[decimals] * (1 + 1e-12);
   const double rounded = std::round(scaled);
   if (std::fabs(rounded) >= 1e18) return false;
   return format_units(static_cast<long long>(rounded), width, decimals, out);
