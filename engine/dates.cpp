@@ -89,6 +89,16 @@ std::string days_to_date(long days) {
   return out;
 }
 
+int year_nearest_today(int yy, int month, int day, int today_year, int today_month, int today_day) {
+  // Dates as CCYYMMDD numbers compare in calendar order.
+  const auto key = [](long y, long m, long d) { return y * 10000 + m * 100 + d; };
+  const long earliest_year = today_year - 50;
+  const long earliest = key(earliest_year, today_month, today_day);
+  long year = earliest_year - earliest_year % 100 + yy;
+  if (key(year, month, day) < earliest) year += 100;
+  return static_cast<int>(year);
+}
+
 const char* month_name(int month) {
   if (month < 1 || month > 12) return "";
   return kMonthNames[static_cast<size_t>(month - 1)];

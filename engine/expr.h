@@ -9,8 +9,9 @@
 // [], and function names cut to their first four letters or more (SUBS(...)).
 // "-" on text joins with the left part's trailing blanks moved to the end;
 // date - date gives days. STR rounds half away from zero and shows asterisks
-// when the number does not fit. CTOD reads DD/MM/YY or DD/MM/CCYY (two-digit
-// years are 19YY) and gives a blank date for anything else. DATE() and TIME()
+// when the number does not fit. CTOD reads DD/MM/YY or DD/MM/CCYY (a two-digit
+// year takes the century nearest to today) and gives a blank date for
+// anything else. DATE() and TIME()
 // read the clock of engine/expr_clock.h.
 // Record bytes are untrusted: fields beyond the record read as blanks;
 // numeric text reads as far as it is a number (blank reads 0). A character

@@ -103,7 +103,8 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-// CTOD() reads DD/MM/YY or DD/MM/CCYY; two-digit years are in the 1900s.
+// CTOD() reads DD/MM/YY or DD/MM/CCYY; a year of one or two digits takes
+// the century that puts the date nearest to today.
 ExprValue ctod(const std::string& s) {
   int parts[3] = {0, 0, 0};
   int digits[3] = {0, 0, 0};
@@ -123,7 +124,10 @@ ExprValue ctod(const std::string& s) {
   }
   if (part != 2 || digits[2] == 0) return date_from_days(0);
   int year = parts[2];
-  if (digits[2] <= 2) year += 1900;
+  if (digits[2] <= 2) {
+    const ExprClockReading today = expr_clock_now();
+    year = year_nearest_today(year, parts[1], parts[0], today.year, today.month, today.day);
+  }
   if (!date_is_valid(year, parts[1], parts[0])) return date_from_days(0);
   std::string text = std::to_string(year);
   text = std::string(4 - std::min<size_t>(4, text.size()), '0') + text + two_digits(parts[1]) + two_digits(parts[0]);

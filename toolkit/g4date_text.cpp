@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/dates.h"
+#include "platform/clock.h"
 
 namespace toolkit {
 namespace {
@@ -37,9 +38,30 @@ std::string month_from_name(std::string typed) {
   return "00";
 }
 
+int digits_value(std::string_view two) { return (two[0] - '0') * 10 + (two[1] - '0'); }
+
+bool all_digits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The century of a date typed with a two-digit year: the held date's when
+// the year is its own, else the one nearest to today.
+std::string century_for(const std::string& yy, const std::string& mm, const std::string& dd,
+                        std::string_view held) {
+  if (held.size() >= 4 && all_digits(held.substr(0, 4)) && held.substr(2, 2) == yy)
+    return std::string(held.substr(0, 2));
+  if (!all_digits(yy)) return "19";
+  const ClockReading today = clock_now();
+  const int month = all_digits(mm) ? digits_value(mm) : 0;
+  const int day = all_digits(dd) ? digits_value(dd) : 0;
+  const int year = engine::year_nearest_today(digits_value(yy), month, day, today.year, today.month, today.day);
+  const int c = year / 100 % 100;
+  return {static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10)};
+}
+
 }  // namespace
 
-std::string date_from_edit(std::string_view edit, std::string_view picture) {
+std::string date_from_edit(std::string_view edit, std::string_view picture, std::string_view held) {
   std::string century, year, month, day;
   bool any_typed = false;
   const size_t n = std::min(edit.size(), picture.size());
@@ -65,7 +87,10 @@ std::string date_from_edit(std::string_view edit, std::string_view picture) {
     mm = two_digits(month, "01");
   // A four-letter year run with no century letters carries the century.
   if (century.empty() && year.size() >= 4) century = year.substr(year.size() - 4, 2);
-  return two_digits(century, "19") + two_digits(year, "01") + mm + two_digits(day, "01");
+  const std::string yy = two_digits(year, "01");
+  const std::string dd = two_digits(day, "01");
+  if (century.empty() && !year.empty()) century = century_for(yy, mm, dd, held);
+  return two_digits(century, "19") + yy + mm + dd;
 }
 
 }  // namespace toolkit

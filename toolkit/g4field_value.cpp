@@ -237,7 +237,7 @@ void field_store(int field, const std::string& edit, const Picture& picture) {
   };
   switch (f.kind) {
     case FieldKind::text: put_text(fitted(edit, f.data_length)); break;
-    case FieldKind::date: put_text(date_from_edit(edit, picture.text())); break;
+    case FieldKind::date: put_text(date_from_edit(edit, picture.text(), stored_text(f))); break;
     case FieldKind::number:
       if (table >= 0) f4put_double(table, number_at_start(edit));
       break;

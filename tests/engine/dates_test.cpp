@@ -45,6 +45,26 @@ TEST(Dates, BlankAndInvalidDatesGiveZeroAndBlanks) {
   EXPECT_EQ(days_to_date(-5), "        ");
 }
 
+TEST(Dates, TwoDigitYearsTakeTheCenturyNearestToday) {
+  // Today 25 Dec 2026: the hundred years run from 25 Dec 1976 (included)
+  // to 25 Dec 2076 (not included).
+  struct Case {
+    int yy, month, day;
+    int year;
+  };
+  for (const Case& c : {Case{26, 4, 1, 2026}, Case{80, 4, 1, 1980}, Case{0, 1, 1, 2000}, Case{76, 12, 31, 1976},
+                        Case{76, 12, 25, 1976}, Case{76, 12, 24, 2076}, Case{77, 1, 1, 1977}, Case{75, 12, 31, 2075},
+                        Case{99, 12, 31, 1999}, Case{27, 2, 30, 2027}}) {
+    EXPECT_EQ(year_nearest_today(c.yy, c.month, c.day, 2026, 12, 25), c.year)
+        << c.yy << "-" << c.month << "-" << c.day;
+  }
+  // Across a century boundary of today: 1 Mar 2049 puts 99 in 1999, 00 in 2000.
+  EXPECT_EQ(year_nearest_today(99, 3, 1, 2049, 3, 1), 1999);
+  EXPECT_EQ(year_nearest_today(99, 2, 28, 2049, 3, 1), 2099);
+  EXPECT_EQ(year_nearest_today(0, 1, 1, 2049, 3, 1), 2000);
+  EXPECT_EQ(year_nearest_today(0, 1, 1, 2051, 3, 1), 2100);
+}
+
 TEST(Dates, MonthNames) {
   EXPECT_STREQ(month_name(1), "January");
   EXPECT_STREQ(month_name(12), "December");

@@ -1,6 +1,9 @@
 // Key expressions over raw record bytes.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/dates.h"
 #include "engine/expr.h"
 #include "engine/expr_clock.h"
@@ -60,7 +63,6 @@ TEST(Expr, EvaluatesTheKeyExpressionsOfTheBooks) {
            Case{"-(ACC_NO)", ExprType::numeric, 8, "", -42},
            Case{"DATE+30", ExprType::date, 8, "20260404", 2461135},
            Case{"DATE-DATE", ExprType::numeric, 8, "", 0},
-           Case{"CTOD('05/03/26')", ExprType::date, 8, "19260305", 2424580},
            Case{"CTOD('31/12/2001')", ExprType::date, 8, "20011231", 2452275},
            Case{"CTOD('31/02/2001')", ExprType::date, 8, "        ", 0},
            Case{"[a]+\"b\"+'c'", ExprType::character, 3, "abc", 0},
@@ -134,7 +136,7 @@ TEST(Expr, BadExpressionsSayWhy) {
   EXPECT_EQ(error, "expression nested too deeply");
 }
 
-TEST(Expr, DateAndTimeReadTheClock) {
+TEST(Expr, DateTimeAndCtodReadTheClock) {
   expr_set_clock([] { return ExprClockReading{2026, 12, 22, 9, 5, 7}; });
   ExprValue v;
   std::string error;
@@ -146,6 +148,17 @@ TEST(Expr, DateAndTimeReadTheClock) {
   EXPECT_EQ(v.text, "09:05:07");
   ASSERT_TRUE(expr_evaluate_constant("DTOS(DATE()+10)", &v, &error)) << error;
   EXPECT_EQ(v.text, "20270101");
+  // CTOD's two-digit years take the century nearest to today's date.
+  for (const auto& [source, date] : std::vector<std::pair<const char*, const char*>>{
+           {"CTOD('05/03/26')", "20260305"},
+           {"CTOD('01/04/80')", "19800401"},
+           {"CTOD('22/12/76')", "19761222"},
+           {"CTOD('21/12/76')", "20761221"},
+           {"CTOD('5/3/6')", "20060305"},
+           {"CTOD('05/03/1926')", "19260305"}}) {
+    ASSERT_TRUE(expr_evaluate_constant(source, &v, &error)) << source << ": " << error;
+    EXPECT_EQ(v.text, date) << source;
+  }
   expr_set_clock(nullptr);
   ASSERT_TRUE(expr_evaluate_constant("date()", &v, &error));
   EXPECT_TRUE(date_is_valid(v.text));

@@ -1,10 +1,13 @@
 // Browsing the postings: one per row under the headings, in the order of the
 // ledger index made controlling last.
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ledger/entry_actions.h"
+#include "platform/keyboard.h"
 #include "tests/ledger/ledger_fixture.h"
+#include "tests/ledger/run_program.h"
 
 namespace ledger_test {
 namespace {
@@ -17,7 +20,9 @@ class BrowseAccountsTest : public LedgerTest {
       const char* reference;
       long account;
       double net;
-    } postings[] = {{"C00003", 100, 1.5}, {"A00001", 500, 22.0}, {"B00002", 2, 333.25}};
+      const char* date;
+    } postings[] = {{"C00003", 100, 1.5, "20260401"}, {"A00001", 500, 22.0, "19260401"},
+                    {"B00002", 2, 333.25, "        "}};
     d4pick_table(book_handles.ledger_table);
     for (const Posting& p : postings) {
       d4blank_record();
@@ -25,6 +30,7 @@ class BrowseAccountsTest : public LedgerTest {
       f4put_int(book_handles.acc_no, p.account);
       f4put_double(book_handles.netrecd, p.net);
       f4put_int(book_handles.period, 4);
+      f4put_text(book_handles.date, p.date);
       ASSERT_EQ(d4add_record(), 0);
     }
   }
@@ -58,6 +64,43 @@ TEST_F(BrowseAccountsTest, ShowsPostingsInTheOrderLastChosen) {
   // only their decimal point).
   EXPECT_EQ(rows(1)[0],
             "B00002   2        333.25      .        .        .                         4  ");
+}
+
+// Modify with Enter through every field of every posting keeps their dates,
+// of this century and of the last, as the file held them.
+TEST_F(BrowseAccountsTest, ModifyPassedOverKeepsEveryDate) {
+  const std::string dir = books_.dir().string();
+  // Reference and date of each posting, as the dbf module reads them back.
+  const auto read_back = [&dir] {
+    const ProgramRun read = run_program("cd " + shell_quoted(dir) + " && /usr/bin/python3 " +
+                                        shell_quoted(source_file("tests/ledger/read_ledger.py")));
+    EXPECT_EQ(read.status, 0);
+    std::vector<std::string> dates;
+    std::istringstream lines(read.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string reference, account, date;
+      std::getline(fields, reference, '|');
+      std::getline(fields, account, '|');
+      std::getline(fields, date, '|');
+      dates.push_back(reference + " " + date);
+    }
+    return dates;
+  };
+  reopen();
+  const std::vector<std::string> stored = {"C00003 20260401", "A00001 19260401", "B00002 -"};
+  ASSERT_EQ(read_back(), stored);
+
+  const std::string pass_over = "M" + std::string(12, '\r');
+  script_type("T" + pass_over);
+  script_keys({key::down});
+  script_type(pass_over);
+  script_keys({key::down});
+  script_type(pass_over + "X");
+  d4pick_table(book_handles.ledger_table);
+  EXPECT_TRUE(run(browse_accounts_data, ""));
+  d4close_every();
+  EXPECT_EQ(read_back(), stored);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/scripted_console.h"
 #include "platform/video.h"
 #include "toolkit/g4.h"
@@ -16,7 +17,12 @@ class FormTest : public ::testing::Test {
   // The form's inner area starts at screen row kTop, column kLeft.
   static constexpr int kTop = 3, kLeft = 10;
 
+  // The day the forms take as today: two-digit years go to the century
+  // nearest to it.
+  static constexpr ClockReading kToday{2026, 12, 25, 10, 0, 0};
+
   void SetUp() override {
+    clock_set_fixed(&kToday);
     script_start();
     w4reset_all();
     g4reset_fields();
@@ -28,6 +34,7 @@ class FormTest : public ::testing::Test {
     script_stop();
     w4reset_all();
     g4reset_fields();
+    clock_set_fixed(nullptr);
   }
 
   // Reads the form with these keys queued; -1 when the keys ran out first.

@@ -118,6 +118,16 @@ const std::vector<TypingCase> kTyping = {
     {"four year letters kept on Enter", 'D', "DD/MM/YYYY", "20240615", "", {key::enter}, "20240615", key::enter},
     {"month name", 'D', "DD MMM YY", "        ", "05feb93", {}, "19930205", key::enter},
     {"month name of two letters", 'D', "DD MMM YY", "        ", "05de 93", {}, "19931205", key::enter},
+    // Today is 25 Dec 2026 (the fixture's clock).
+    {"date passed over keeps its century", 'D', "DD/MM/YY", "20260401", "", {key::enter}, "20260401", key::enter},
+    {"a 19YY date passed over stays", 'D', "DD/MM/YY", "19260401", "", {key::enter}, "19260401", key::enter},
+    {"new day, same year: century kept", 'D', "DD/MM/YY", "19800401", "0205", {key::enter}, "19800502", key::enter},
+    {"new year: century nearest today", 'D', "DD/MM/YY", "19260401", "010427", {}, "20270401", key::enter},
+    {"new date of this century", 'D', "DD/MM/YY", "        ", "010426", {}, "20260401", key::enter},
+    {"new date of the last century", 'D', "DD/MM/YY", "20260401", "010480", {}, "19800401", key::enter},
+    {"fifty years back is the earliest", 'D', "DD/MM/YY", "        ", "251276", {}, "19761225", key::enter},
+    {"a day earlier goes ahead", 'D', "DD/MM/YY", "        ", "241276", {}, "20761224", key::enter},
+    {"month name, century nearest", 'D', "DD MMM YY", "        ", "05feb27", {}, "20270205", key::enter},
 };
 
 class TypingTest : public FormTest, public ::testing::WithParamInterface<TypingCase> {};
@@ -273,7 +283,7 @@ TEST_F(FormTest, EscLeavesAnIllegalDateWithoutTheBox) {
   std::string date(8, ' ');
   g4date_field(1, 5, &date);
   EXPECT_EQ(read_typed("3102", {key::esc}), key::esc);
-  EXPECT_EQ(date, "19000231");  // the blank year is "00"
+  EXPECT_EQ(date, "20000231");  // the blank year is "00", nearest today 2000
 }
 
 // ---- what the screen shows while typing ------------------------------------
