@@ -27,6 +27,7 @@ bool read_and_save(bool append) {
     if (s.mode == V4Mode::browse) g4move_field(f, window_row);
     g4field_attribute(f, kEditingFieldAttribute);
   }
+  v4_show_mark();  // a new record's, not the mark of the row it is read on
   bool saved = false;
   int key = 0;
   for (;;) {
@@ -68,6 +69,7 @@ int v4_add(int blank) {
     d4blank_record();
   else if (has_current())
     d4goto_record(s.current);  // the copy: the buffer holds the current record
+  d4set_deleted(false);        // a new record starts unmarked, whatever it copies
   const int old_row = s.row_index;
   s.row_index = s.rows_filled < s.rows ? s.rows_filled : s.rows - 1;
   if (read_and_save(true)) {

@@ -47,9 +47,16 @@ void v4_show_row(int row) {
     g4field_attribute(f, kPlainFieldAttribute);
   }
   v4_call_row_hook(window_row);
+  v4_show_mark();
+  g4show_all(s.data_window);
+}
+
+void v4_show_mark() {
+  const V4Screen& s = v4_screen();
+  if (!w4is_window(s.data_window)) return;
+  OnDataWindow on_data;
   const int first = g4first_field(s.data_window);
   if (first >= 0) w4text_at(g4field_row(first), g4field_column(first) - 1, d4is_deleted() ? "*" : " ");
-  g4show_all(s.data_window);
 }
 
 void v4_place_cursor() {

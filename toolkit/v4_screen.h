@@ -45,6 +45,7 @@ constexpr int kPendingNewOrder = -2;
 // v4_redisplay.cpp
 void v4_redisplay();
 void v4_show_row(int row);   // the table stands on that row's record
+void v4_show_mark();         // the record buffer's deletion mark, on the field row
 void v4_place_cursor();
 void v4_call_row_hook(int window_row);
 

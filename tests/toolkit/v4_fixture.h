@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/scripted_console.h"
 #include "platform/video.h"
+#include "tests/support/shell_quote.h"
 #include "toolkit/g4.h"
 #include "toolkit/v4.h"
 #include "toolkit/w4.h"
@@ -172,6 +174,21 @@ class ScreenTest : public ::testing::Test {
   }
   static bool screen_has(const std::string& text) {
     return screen_dump().find(text) != std::string::npos;
+  }
+  // PEOPLE.DBF as Python's dbf module reads it (the tables closed first):
+  // one line a record, its deletion mark and then its fields.
+  static std::string people_as_dbf_reads() {
+    d4close_every();
+    const std::string command = "/usr/bin/python3 " +
+                                plaxon_test::shell_quoted(std::string(PLAXON_SOURCE_DIR) + "/tests/engine/read_dbf.py") +
+                                " PEOPLE.DBF 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return out;
   }
 
   std::filesystem::path home_, dir_;

@@ -158,6 +158,43 @@ TEST_F(ScreenTest, AddInBrowseUsesTheRowAfterTheLast) {
 
 // ---- delete marks ---------------------------------------------------------
 
+// A new record is unmarked, whatever it copies and whatever row it is read
+// on: the form shows no "*" and the appended record has no mark.
+TEST_F(ScreenTest, NewRecordsStartUnmarked) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // after the last record is marked deleted
+    bool browse;
+  };
+  const std::vector<Case> cases = {
+      {"Add Blank", {'A'}, false},
+      {"Add Copy", {'C'}, false},
+      {"Add Blank on a full browse screen", {'A'}, true},
+      {"Add Copy on a full browse screen", {'C'}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    make_people(many(17));
+    script_keys({'Z', 'B', 'D'});
+    if (!c.browse) script_keys({'E'});
+    for (int k : c.keys) script_keys({k});
+    EXPECT_FALSE(run({}));  // the keys run out in the form
+    const int row = c.browse ? kListFirstRow + kListRows - 1 : kFormNameRow;
+    const int column = c.browse ? kListNameColumn : kFormColumn;
+    EXPECT_EQ(screen_text(row, column - 1, 1), " ") << screen_dump();
+  }
+
+  fresh();
+  make_people(kThree);
+  EXPECT_TRUE(run({'D', 'C', key::enter, key::enter, key::enter, 'X'}));
+  EXPECT_EQ(people_as_dbf_reads(),
+            "*|CAROL|30.00|19600101\n"
+            " |ALICE|50.00|19400202\n"
+            " |BOB|40.00|19500303\n"
+            " |CAROL|30.00|19600101\n");
+}
+
 TEST_F(ScreenTest, DeleteAndUndeleteMarkTheRecord) {
   make_people(kThree);
   EXPECT_FALSE(run({key::pgdn, 'D'}));
