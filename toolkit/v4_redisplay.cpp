@@ -71,8 +71,13 @@ void v4_redisplay() {
   if (!w4is_window(s.data_window)) return;
   s.top_record = s.current;
   if (s.current > 0) {
+    // With fewer records before it than its row (a new record that sorts
+    // near the top, or one changed to), the current record comes to the row
+    // it reaches.
     d4goto_record(s.current);
-    if (s.row_index > 0) d4step(-s.row_index);
+    int back = 0;
+    while (back < s.row_index && d4step(-1) == r4success) ++back;
+    s.row_index = back;
   }
   w4show(s.data_window);
   s.rows_filled = 0;
@@ -88,9 +93,7 @@ void v4_redisplay() {
     if (row == s.row_index) noted = d4record_number();
     d4step(1);
   }
-  // When fewer records stand before the current one than its row (a new
-  // order), the record that came to that row is current; a row past the
-  // last filled one gives way to the last filled row.
+  // A row past the last filled one gives way to the last filled row.
   if (noted == 0 && s.rows_filled > 0) {
     s.row_index = s.rows_filled - 1;
     noted = s.row_records[static_cast<size_t>(s.row_index)];

@@ -156,6 +156,36 @@ TEST_F(ScreenTest, AddInBrowseUsesTheRowAfterTheLast) {
   EXPECT_EQ(video_cursor_row(), kListFirstRow + 3);
 }
 
+// A record added or changed so that it sorts before the records above its
+// row comes to the top: it is current there, and the next Modify edits it.
+TEST_F(ScreenTest, ARecordThatSortsNearTheTopIsCurrentWhereItLands) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // after Z and B: the last of 17 records on row 16
+    long record;            // the record added or changed
+  };
+  const std::vector<Case> cases = {
+      {"Add", {'A', 'A', 'A', 'A', key::enter, key::enter, key::enter}, 18},
+      {"Modify", {'M', 'A', key::enter, key::enter, key::enter}, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    make_people(many(17), true);
+    i4make_current(i4find_open("NAMEIX"));
+    script_keys({'Z', 'B'});
+    for (int k : c.keys) script_keys({k});
+    EXPECT_FALSE(run({}));
+    EXPECT_EQ(list_name(0), trimmed(name_of(c.record)));
+    EXPECT_EQ(video_cursor_row(), kListFirstRow);
+
+    // The screen starts again on the record it left current.
+    EXPECT_FALSE(run({'Z', 'M', 'Z', key::enter, key::enter, key::enter}));
+    EXPECT_EQ(name_of(c.record)[0], 'Z');
+    EXPECT_EQ(name_of(16), "P116      ");
+  }
+}
+
 // ---- delete marks ---------------------------------------------------------
 
 // A new record is unmarked, whatever it copies and whatever row it is read
