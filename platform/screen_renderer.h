@@ -28,6 +28,8 @@ class ScreenRenderer {
   void invalidate();
   // Appends the bytes that make the terminal show video memory and its cursor.
   void render(std::string& out);
+  // False while the terminal is too small for the screen and shows the notice.
+  bool fits() const { return rows_ >= kScreenRows && columns_ >= kScreenCols; }
 
   // The SGR sequence for a PC attribute, full reset first.
   static std::string attribute_sgr(uint8_t attr, ColourDepth depth);
@@ -35,7 +37,6 @@ class ScreenRenderer {
   static bool may_be_wide(char32_t glyph);
 
  private:
-  bool fits() const { return rows_ >= kScreenRows && columns_ >= kScreenCols; }
   void render_notice(std::string& out);
   void move_to(std::string& out, int row, int column);
 

@@ -311,6 +311,13 @@ int terminal_next_key() {
         t.decoder.feed(std::string_view(buffer.data(), static_cast<size_t>(n)), decoded);
       }
     }
+    // A key typed while the notice hides the screen would act blind (now or
+    // held back for later): each is dropped with a bell.
+    if (!decoded.empty()) terminal_draw();  // a resize that came with the keys
+    if (!t.renderer.fits()) {
+      for (size_t i = 0; i < decoded.size(); ++i) terminal_bell();
+      continue;
+    }
     t.keys.insert(t.keys.end(), decoded.begin(), decoded.end());
   }
   const int k = t.keys.front();

@@ -1,12 +1,14 @@
 """The terminal backend under tmux: what the pane shows is video memory,
-cell for cell and colour for colour; a terminal below 80x25 gets a notice and
-the screen comes back when it grows; stop, continue and termination leave the
+cell for cell and colour for colour; a terminal below 80x25 gets a notice,
+keys typed behind it are dropped with a bell, and the screen comes back when
+it grows; stop, continue and termination leave the
 terminal as it was.
 
 usage: screen_test.py KEYECHO
 """
 
 import os
+import re
 import shutil
 import signal
 import tempfile
@@ -72,11 +74,20 @@ def main():
             t.wait_for("Press keys")
             dump_matches(t, dump, term + " at start")
 
-            # Too small: the notice. Big again: the screen, drawn whole.
+            # Too small: the notice, and keys typed behind it are dropped
+            # with a bell. Big again: the screen, drawn whole, and keys reach
+            # the program again (F10 of the first dump was key 1).
             t.resize(60, 20)
             t.wait_for("Please enlarge")
+            check(t.pane("#{window_bell_flag}") == "0", term + ": a bell before any key was dropped")
+            t.send_text("ab")
+            t.wait_until(lambda: t.pane("#{window_bell_flag}") == "1", what="a bell for keys behind the notice")
             t.resize(100, 30)
             t.wait_for("Press keys")
+            t.send_text("c")
+            shown = t.wait_for("last key: 0063")
+            check(re.search(r"last key: 0063 count 2\b", shown),
+                  term + ": keys behind the notice reached the program:\n" + shown)
             dump_matches(t, dump, term + " after growing")
             rows = t.screen()
             check(all(len(r.rstrip()) <= 80 for r in rows), "text beyond column 80")
