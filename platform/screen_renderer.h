@@ -3,8 +3,8 @@
 // it believes the terminal shows, so that only changed cells are sent.
 //
 // The 80x25 screen sits at the top left of the terminal. A terminal smaller
-// than that gets a notice instead, and the screen is drawn whole once the
-// terminal is big enough again. The caller must call invalidate() whenever the
+// than that gets a notice instead (the terminal drops the keys typed behind
+// it), and the screen is drawn whole once the terminal is big enough again. The caller must call invalidate() whenever the
 // terminal's picture may have been lost (entering the alternate screen,
 // coming back from a suspend).
 #pragma once
