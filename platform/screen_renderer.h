@@ -4,9 +4,9 @@
 //
 // The 80x25 screen sits at the top left of the terminal. A terminal smaller
 // than that gets a notice instead (the terminal drops the keys typed behind
-// it), and the screen is drawn whole once the terminal is big enough again. The caller must call invalidate() whenever the
-// terminal's picture may have been lost (entering the alternate screen,
-// coming back from a suspend).
+// it), and the screen is drawn whole once the terminal is big enough again.
+// The caller must call invalidate() whenever the terminal's picture may have
+// been lost (entering the alternate screen, coming back from a suspend).
 #pragma once
 
 #include <array>

@@ -54,7 +54,8 @@ std::string century_for(const std::string& yy, const std::string& mm, const std:
   const ClockReading today = clock_now();
   const int month = all_digits(mm) ? digits_value(mm) : 0;
   const int day = all_digits(dd) ? digits_value(dd) : 0;
-  const int year = engine::year_nearest_today(digits_value(yy), month, day, today.year, today.month, today.day);
+  const int year =
+      engine::year_nearest_today(digits_value(yy), month, day, today.year, today.month, today.day);
   const int c = year / 100 % 100;
   return {static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10)};
 }

@@ -179,9 +179,8 @@ class ScreenTest : public ::testing::Test {
   // one line a record, its deletion mark and then its fields.
   static std::string people_as_dbf_reads() {
     d4close_every();
-    const std::string command = "/usr/bin/python3 " +
-                                plaxon_test::shell_quoted(std::string(PLAXON_SOURCE_DIR) + "/tests/engine/read_dbf.py") +
-                                " PEOPLE.DBF 2>&1";
+    const std::string reader = std::string(PLAXON_SOURCE_DIR) + "/tests/engine/read_dbf.py";
+    const std::string command = "/usr/bin/python3 " + plaxon_test::shell_quoted(reader) + " PEOPLE.DBF 2>&1";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       char buffer[4096];
