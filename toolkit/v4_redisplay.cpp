@@ -71,13 +71,16 @@ void v4_redisplay() {
   if (!w4is_window(s.data_window)) return;
   s.top_record = s.current;
   if (s.current > 0) {
-    // With fewer records before it than its row (a new record that sorts
-    // near the top, or one changed to), the current record comes to the row
-    // it reaches.
     d4goto_record(s.current);
-    int back = 0;
-    while (back < s.row_index && d4step(-1) == r4success) ++back;
-    s.row_index = back;
+    if (s.row_index > 0 && d4step(-s.row_index) != r4success) {
+      // Perhaps fewer records stand before it than its row (a new record
+      // that sorts near the top, or one changed to): the current record
+      // comes to the row it reaches.
+      d4goto_record(s.current);
+      int back = 0;
+      while (back < s.row_index && d4step(-1) == r4success) ++back;
+      s.row_index = back;
+    }
   }
   w4show(s.data_window);
   s.rows_filled = 0;
