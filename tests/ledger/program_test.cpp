@@ -94,7 +94,7 @@ TEST_F(ProgramTest, ThousandsOfMenuStepsRunInASmallStack) {
   std::string keys;
   for (int i = 0; i < 3000; ++i) keys += "S\rQ\r";         // main -> postings -> main
   for (int i = 0; i < 2000; ++i) keys += "R\rS\rR\r\x1b\x1b"; // reports <-> postings, Esc back
-  for (int i = 0; i < 1000; ++i) keys += "3\r ";           // an action and its message box
+  for (int i = 0; i < 1000; ++i) keys += "3\r\x1bnn";     // a dialogue left posting nothing
   for (int i = 0; i < 300; ++i) keys += "N\rX";            // the names screen
   keys += "Q\r";
   const ProgramRun r = ledger(keys, "ulimit -s 256");
