@@ -4,7 +4,7 @@
 
 #include "engine/d4.h"
 #include "ledger/cash_entry.h"
-#include "ledger/ledger_postings.h"
+#include "ledger/form_window.h"
 #include "toolkit/g4.h"
 #include "toolkit/v4.h"
 #include "toolkit/w4.h"
@@ -23,16 +23,11 @@ constexpr int kDetailsColumn = 1, kReceivedColumn = 17, kPaidColumn = 27, kNomin
 constexpr int kFirstLineRow = 5, kVatLineRow = 14, kTotalsRow = 16;
 constexpr int kAmountWidth = 8, kDecimals = 2;
 
-struct GridNote {
-  int row;
-  const char* text;
-};
-
-constexpr GridNote kHeadings[] = {
+constexpr FormNote kHeadings[] = {
     {3, "Details         Received    Paid    Nominal No  VATCode"},
     {4, "--------------- --------  --------  ---           -"},
 };
-constexpr GridNote kFooter[] = {
+constexpr FormNote kFooter[] = {
     {15, kColumnRule},
     {16, "Totals "},
     {17, kColumnRule},
@@ -62,12 +57,7 @@ void amount_fields(int row, double* received, double* paid, int* nominal, int* v
 }
 
 void show_grid() {
-  const int window = w4box_new(1, 0, 23, 78);
-  w4edge_chars(kDoubleBorder, attr::grey);
-  w4heading(0, -1, kTitle, attr::grey);
-  w4keep_image();
-  w4show(window);
-  g4drop_fields(0);
+  show_form_window(kTitle);
 
   w4text_at(1, 1, "Reference           ");
   reference_field(1, 20, &cash_reference);
@@ -77,7 +67,7 @@ void show_grid() {
   date_field(2, 10, &cash_date);
   w4text_at(2, 20, "Accounting Period");
   long_field(2, 40, &entry_period, 2);
-  for (const GridNote& note : kHeadings) w4text_at(note.row, 1, note.text);
+  write_notes(kHeadings);
 
   for (int i = 0; i < kEntryLines; ++i) {
     EntryLine& line = entry_lines[static_cast<size_t>(i)];
@@ -88,7 +78,7 @@ void show_grid() {
   w4text_at(kVatLineRow, 1, "VAT Recd/paid");
   amount_fields(kVatLineRow, &vat_line.received, &vat_line.paid, &vat_line.nominal,
                 &vat_line.vat_code, true);
-  for (const GridNote& note : kFooter) w4text_at(note.row, 1, note.text);
+  write_notes(kFooter);
 }
 
 // Adds up the columns and writes the totals under them.
@@ -138,6 +128,18 @@ std::vector<LedgerPosting> grid_postings() {
   return out;
 }
 
+// The first reading; when Esc ended it, the totals and a box, whatever key
+// ended it the second reading. The totals are not added up again after the
+// corrections.
+void read_grid() {
+  show_grid();
+  if (g4run_form() == kEsc) {
+    show_totals();
+    w4notice("Modify entries & press ESC to finish", {"Press key to continue"});
+  }
+  g4run_form();
+}
+
 }  // namespace
 
 void multiple_entry_action() {
@@ -151,25 +153,9 @@ void multiple_entry_action() {
   multiple_entry();
 }
 
-void multiple_entry() {
-  for (DialogueTurn turn = DialogueTurn::fresh_form; turn != DialogueTurn::done;
-       turn = multiple_entry_confirm()) {
-    if (turn == DialogueTurn::fresh_form) reset_grid();
-    take_down_current();
-    show_grid();
-    if (g4run_form() == kEsc) {
-      show_totals();
-      w4notice("Modify entries & press ESC to finish", {"Press key to continue"});
-    }
-    // The totals are not added up again after the corrections.
-    g4run_form();
-  }
-}
+void multiple_entry() { run_posting_dialogue(reset_grid, read_grid, multiple_entry_confirm); }
 
 DialogueTurn multiple_entry_confirm() {
-  if (answered_yes("Do you want to post entries ?", "Yes or No? Enter Y  or N ! ")) {
-    if (!append_postings(grid_postings())) return DialogueTurn::same_form;
-    g4drop_fields(1);
-  }
-  return ask_for_more("Do you want to post more entries ?", "Yes or No? Enter Y or N !");
+  return confirm_postings("Do you want to post entries ?", "Do you want to post more entries ?",
+                          grid_postings);
 }

@@ -1,11 +1,11 @@
 #include "ledger/post_cash.h"
 
-#include <array>
+#include <vector>
 
 #include "data/status_lines.h"
 #include "engine/d4.h"
 #include "ledger/cash_entry.h"
-#include "ledger/ledger_postings.h"
+#include "ledger/form_window.h"
 #include "toolkit/g4.h"
 #include "toolkit/w4.h"
 
@@ -32,12 +32,7 @@ constexpr CashLine kForm[] = {
     {12, "DR Paid re Account", 40, [](int r, int c) { g4double_field(r, c, &amount_paid); }},
 };
 
-struct CashNote {
-  int row;
-  const char* text;
-};
-
-constexpr CashNote kNotes[] = {
+constexpr FormNote kNotes[] = {
     {17, "This input form will automatically post entries to the cashbook & ledger"},
     {19, "You can also use this form to transfer amounts between bank/cash a/cs"},
     {20, "NB Press return to enter 0 defaults"},
@@ -54,24 +49,21 @@ void reset_cash_entry() {
   amount_paid = 0.0;
 }
 
-void show_cash_form() {
-  const int window = w4box_new(1, 0, 23, 78);
-  w4edge_chars(kDoubleBorder, attr::grey);
-  w4heading(0, -1, kTitle, attr::grey);
-  w4keep_image();
-  w4show(window);
-  g4drop_fields(0);
+// Esc ends the reading as Enter does: the questions follow either way.
+void read_cash_form() {
+  show_form_window(kTitle);
   show_date_time();
   for (const CashLine& line : kForm) {
     w4text_at(line.row, 1, line.label);
     line.add_field(line.row, line.column);
   }
-  for (const CashNote& note : kNotes) w4text_at(note.row, 1, note.text);
+  write_notes(kNotes);
+  g4run_form();
 }
 
 // The ledger account's posting and the cashbook's, its mirror with the
 // sides exchanged: together they balance.
-std::array<LedgerPosting, 2> cash_postings() {
+std::vector<LedgerPosting> cash_postings() {
   LedgerPosting ledger;
   ledger.reference = cash_reference;
   ledger.account = ledger_account_number;
@@ -106,20 +98,8 @@ void post_cash() {
   take_down_current();
 }
 
-void post_cash_form() {
-  for (DialogueTurn turn = DialogueTurn::fresh_form; turn != DialogueTurn::done;
-       turn = post_cash_confirm()) {
-    if (turn == DialogueTurn::fresh_form) reset_cash_entry();
-    take_down_current();
-    show_cash_form();
-    g4run_form();
-  }
-}
+void post_cash_form() { run_posting_dialogue(reset_cash_entry, read_cash_form, post_cash_confirm); }
 
 DialogueTurn post_cash_confirm() {
-  if (answered_yes("Do you want to post entries", "Yes or No? Enter Y  or N ! ")) {
-    if (!append_postings(cash_postings())) return DialogueTurn::same_form;
-    g4drop_fields(1);
-  }
-  return ask_for_more("Do you want to post more entries", "Yes or No? Enter Y or N !");
+  return confirm_postings("Do you want to post entries", "Do you want to post more entries", cash_postings);
 }

@@ -6,6 +6,8 @@
 // them: dates as CCYYMMDD, amounts with two decimals, blank fields as "-".
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -89,6 +91,19 @@ inline std::string all_indexed(int n) {
 // `books check` on the books; the books must be closed.
 inline ProgramRun books_check(const std::string& dir) {
   return run_program(shell_quoted(built_program("tools/books")) + " check " + shell_quoted(dir) + " 2>&1");
+}
+
+// The books hold exactly `records`, in order: as the engine reads them now
+// and, once the books are closed (here), as the dbf module reads them, with
+// every record in all four ledger indexes in key order and the books checker
+// content.
+inline void expect_books_hold(const std::string& dir, const std::vector<std::string>& records) {
+  EXPECT_EQ(engine_records(), records);
+  d4close_every();
+  EXPECT_EQ(python_records(dir), records);
+  EXPECT_EQ(index_walks(dir), all_indexed(int(records.size())));
+  const ProgramRun check = books_check(dir);
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 }  // namespace ledger_test

@@ -86,13 +86,8 @@ class MultipleEntryTest : public LedgerTest {
     return run(action, "");
   }
   std::string dir() const { return books_.dir().string(); }
-  void expect_books_hold(const std::vector<std::string>& records) {
-    EXPECT_EQ(engine_records(), records);
-    d4close_every();
-    EXPECT_EQ(python_records(dir()), records);
-    EXPECT_EQ(index_walks(dir()), all_indexed(int(records.size())));
-    const ProgramRun check = books_check(dir());
-    EXPECT_EQ(check.status, 0) << check.out;
+  void expect_books_hold(const std::vector<std::string>& records) const {
+    ledger_test::expect_books_hold(dir(), records);
   }
 };
 

@@ -121,11 +121,7 @@ TEST_F(PostCashTest, EachPostingPairBalancesWithTheContraCodeOfTheAccountsBand) 
     // In the table as soon as the dialogue returns.
     EXPECT_EQ(engine_records(), expected);
   }
-  d4close_every();
-  EXPECT_EQ(python_records(dir()), expected);
-  EXPECT_EQ(index_walks(dir()), all_indexed(int(expected.size())));
-  const ProgramRun check = books_check(dir());
-  EXPECT_EQ(check.status, 0) << check.out;
+  expect_books_hold(dir(), expected);
 }
 
 TEST_F(PostCashTest, TheDialogueRepeatsWithAFreshFormUntilNoMoreIsWanted) {
@@ -195,11 +191,7 @@ TEST_F(PostCashTest, APairThatCannotBeWrittenWholeLeavesNothing) {
     EXPECT_NE(error->screen.find(c.named), std::string::npos) << error->screen;
     EXPECT_TRUE(engine_records().empty());
   }
-  d4close_every();
-  EXPECT_TRUE(python_records(dir()).empty());
-  EXPECT_EQ(index_walks(dir()), all_indexed(0));
-  const ProgramRun check = books_check(dir());
-  EXPECT_EQ(check.status, 0) << check.out;
+  expect_books_hold(dir(), {});
 }
 
 // The disk fills up between the two postings: neither stays, the error names
@@ -245,11 +237,7 @@ TEST_F(PostCashTest, AFullDiskBetweenThePostingsLeavesNeitherAndTheFormComesBack
   ASSERT_EQ(records.size(), 22u);
   EXPECT_EQ(records[20], "C00001|150|19930305|1|Receipt|0|0.00|0.00|100.00|0.00|880|0");
   EXPECT_EQ(records[21], "C00001|1|19930305|1|Receipt|0|100.00|0.00|0.00|0.00|880|0");
-  d4close_every();
-  EXPECT_EQ(python_records(dir()), records);
-  EXPECT_EQ(index_walks(dir()), all_indexed(22));
-  const ProgramRun check = books_check(dir());
-  EXPECT_EQ(check.status, 0) << check.out;
+  expect_books_hold(dir(), records);
 }
 
 TEST(ContraCode, FollowsTheBandOfTheLedgerAccount) {
