@@ -5,6 +5,7 @@
 // and a dialogue's postings going in together or not at all.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/cash_entry.h"
@@ -43,8 +44,7 @@ void expect_box(const std::string& screen, const char* const (&box)[6], int left
   const std::vector<std::string> rows = rows_of(screen);
   for (int i = 0; i < 6; ++i) {
     const std::string& row = rows[size_t(9 + i)];
-    // Columns count cells; the box glyphs are three bytes each, the text
-    // before them one byte a cell except the form's left border.
+    // Columns count cells, not bytes.
     const size_t at = row.find(box[i]);
     EXPECT_NE(at, std::string::npos) << what << ", box row " << i << "\n" << screen;
     if (at != std::string::npos) {
@@ -63,8 +63,8 @@ TEST_F(PostCashTest, TheFormAndItsQuestionsAreLaidOut) {
   expect_picture(rows_of(screen_dump()), screen_picture("post_cash_form.txt"), "the form");
   // Attributes: border and title grey, the fields black on grey, the
   // window's text yellow on blue.
-  for (const TextAt& place : std::initializer_list<TextAt>{{1, 0, ""}, {1, 28, ""}, {23, 78, ""}})
-    EXPECT_EQ(screen_attr(place.row, place.column), attr::grey) << place.row << "," << place.column;
+  for (const auto& [row, column] : std::initializer_list<std::pair<int, int>>{{1, 0}, {1, 28}, {23, 78}})
+    EXPECT_EQ(screen_attr(row, column), attr::grey) << row << "," << column;
   EXPECT_EQ(screen_attr(4, 21), attr::field);
   EXPECT_EQ(screen_attr(12, 46), attr::field);
   EXPECT_EQ(screen_attr(4, 2), attr::window_text);
