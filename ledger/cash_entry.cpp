@@ -6,27 +6,27 @@ std::string blank_reference() { return std::string(6, ' '); }
 std::string blank_date() { return std::string(8, ' '); }
 std::string blank_details() { return std::string(15, ' '); }
 
-void reference_field(int row, int column, std::string* reference) {
+void entry_reference_field(int row, int column, std::string* reference) {
   g4text_field(row, column, reference);
   g4template(kReferencePicture);
 }
 
-void details_field(int row, int column, std::string* details) {
+void entry_details_field(int row, int column, std::string* details) {
   g4text_field(row, column, details);
   g4template(kDetailsPicture);
 }
 
-void date_field(int row, int column, std::string* ccyymmdd) {
+void entry_date_field(int row, int column, std::string* ccyymmdd) {
   g4date_field(row, column, ccyymmdd);
   g4template(kDatePicture);
 }
 
-void long_field(int row, int column, long* value, int width) {
+void entry_long_field(int row, int column, long* value, int width) {
   g4long_field(row, column, value);
   g4sizes(width, width);
 }
 
-void int_field(int row, int column, int* value, int width) {
+void entry_int_field(int row, int column, int* value, int width) {
   g4int_field(row, column, value);
   g4sizes(width, width);
 }

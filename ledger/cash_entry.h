@@ -25,9 +25,9 @@ std::string blank_date();
 std::string blank_details();
 
 // Entry fields at (row, column) of the current window.
-void reference_field(int row, int column, std::string* reference);
-void details_field(int row, int column, std::string* details);
-void date_field(int row, int column, std::string* ccyymmdd);
+void entry_reference_field(int row, int column, std::string* reference);
+void entry_details_field(int row, int column, std::string* details);
+void entry_date_field(int row, int column, std::string* ccyymmdd);
 // A long or integer field `width` characters wide.
-void long_field(int row, int column, long* value, int width);
-void int_field(int row, int column, int* value, int width);
+void entry_long_field(int row, int column, long* value, int width);
+void entry_int_field(int row, int column, int* value, int width);

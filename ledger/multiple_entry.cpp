@@ -51,8 +51,8 @@ void amount_fields(int row, double* received, double* paid, int* nominal, int* v
                    bool vat_code_help) {
   g4double_field(row, kReceivedColumn, received);
   g4double_field(row, kPaidColumn, paid);
-  int_field(row, kNominalColumn, nominal, 3);
-  int_field(row, kVatCodeColumn, vat_code, 1);
+  entry_int_field(row, kNominalColumn, nominal, 3);
+  entry_int_field(row, kVatCodeColumn, vat_code, 1);
   if (vat_code_help) g4help_line(kVatCodeHelp);
 }
 
@@ -60,19 +60,19 @@ void show_grid() {
   show_form_window(kTitle);
 
   w4text_at(1, 1, "Reference           ");
-  reference_field(1, 20, &cash_reference);
+  entry_reference_field(1, 20, &cash_reference);
   w4text_at(1, 30, "Cashbook/Account Number");
-  long_field(1, 60, &cashbook_number, 3);
+  entry_long_field(1, 60, &cashbook_number, 3);
   w4text_at(2, 1, "Date");
-  date_field(2, 10, &cash_date);
+  entry_date_field(2, 10, &cash_date);
   w4text_at(2, 20, "Accounting Period");
-  long_field(2, 40, &entry_period, 2);
+  entry_long_field(2, 40, &entry_period, 2);
   write_notes(kHeadings);
 
   for (int i = 0; i < kEntryLines; ++i) {
     EntryLine& line = entry_lines[static_cast<size_t>(i)];
     const int row = kFirstLineRow + i;
-    details_field(row, kDetailsColumn, &line.details);
+    entry_details_field(row, kDetailsColumn, &line.details);
     amount_fields(row, &line.received, &line.paid, &line.nominal, &line.vat_code, i == 0);
   }
   w4text_at(kVatLineRow, 1, "VAT Recd/paid");

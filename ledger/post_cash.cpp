@@ -22,12 +22,12 @@ struct CashLine {
 };
 
 constexpr CashLine kForm[] = {
-    {2, "Reference           ", 20, [](int r, int c) { reference_field(r, c, &cash_reference); }},
-    {3, "Cashbook Number", 20, [](int r, int c) { long_field(r, c, &cashbook_number, 3); }},
-    {4, "Ledger Account Number", 25, [](int r, int c) { long_field(r, c, &ledger_account_number, 3); }},
-    {5, "Date ", 20, [](int r, int c) { date_field(r, c, &cash_date); }},
-    {6, "Period", 20, [](int r, int c) { long_field(r, c, &cash_period, 2); }},
-    {7, "Details  ", 20, [](int r, int c) { details_field(r, c, &cash_details); }},
+    {2, "Reference           ", 20, [](int r, int c) { entry_reference_field(r, c, &cash_reference); }},
+    {3, "Cashbook Number", 20, [](int r, int c) { entry_long_field(r, c, &cashbook_number, 3); }},
+    {4, "Ledger Account Number", 25, [](int r, int c) { entry_long_field(r, c, &ledger_account_number, 3); }},
+    {5, "Date ", 20, [](int r, int c) { entry_date_field(r, c, &cash_date); }},
+    {6, "Period", 20, [](int r, int c) { entry_long_field(r, c, &cash_period, 2); }},
+    {7, "Details  ", 20, [](int r, int c) { entry_details_field(r, c, &cash_details); }},
     {10, "CR Received re Account", 45, [](int r, int c) { g4double_field(r, c, &amount_received); }},
     {12, "DR Paid re Account", 40, [](int r, int c) { g4double_field(r, c, &amount_paid); }},
 };

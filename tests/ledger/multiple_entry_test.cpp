@@ -56,8 +56,9 @@ Keys line_keys(const GridLine& l) {
 // Ctrl-End to the VAT line's VAT code, back up to its received amount, and
 // its four fields; a code typed in full then ends the reading.
 Keys vat_keys(const GridVat& v) {
-  return join({{key::ctrl_end, key::up, key::up, key::up},
-               text(fill({{v.received, kAmount}, {v.paid, kAmount}, {v.nominal, kNominal}, {v.vat_code, kCode}}))});
+  const std::string amounts =
+      fill({{v.received, kAmount}, {v.paid, kAmount}, {v.nominal, kNominal}, {v.vat_code, kCode}});
+  return join({{key::ctrl_end, key::up, key::up, key::up}, text(amounts)});
 }
 
 // The 117.50 payment from cashbook 1 analysed over nominal 400 and 410.
@@ -72,7 +73,7 @@ const std::vector<std::string> kPaymentPostings = {
 };
 
 // A grid row as it stands on the screen: the window's borders round the
-// inner text, blank-padded to its 77 cells.
+// inner text (plain ASCII), blank-padded to its 77 cells.
 std::string window_row(std::string inner) {
   inner.resize(77, ' ');
   return "║" + inner + "║ ";
@@ -172,14 +173,26 @@ TEST_F(MultipleEntryTest, EscAddsUpTheColumnsAndTheEntriesMayBeChangedBeforePost
   // eleven fields on to line 2's paid amount, changed to 45.00; Esc.
   KeysSeen keys;
   EXPECT_TRUE(run_keys(multiple_entry_action,
-                       join({payment_lines(), text("\x1b "), text(std::string(11, '\r')), text("45.00\x1b" "yn")})));
+                       join({payment_lines(), text("\x1b "), text(std::string(11, '\r')),
+                             text("45.00\x1b" "yn")})));
   const KeySeen* box = keys.first_showing("Modify entries & press ESC to finish");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->key, ' ');
   const std::vector<std::string> rows = rows_of(box->screen);
   EXPECT_EQ(rows[18], window_row(" Totals              0.00    100.00   -100.00"));
-  EXPECT_EQ(rows[10].substr(0, 60), window_row("                  ╔══Modify entries & press ESC to finish══╗").substr(0, 60));
-  EXPECT_NE(rows[12].find("║  Press key to continue                 ║"), std::string::npos) << box->screen;
+  // The box over the grid's lines 4 to 8, from column 19 to column 60.
+  const std::string rule = [] {
+    std::string r;
+    for (int i = 0; i < 40; ++i) r += "═";
+    return r;
+  }();
+  const std::string box_rows[] = {
+      "╔══Modify entries & press ESC to finish══╗", "║" + std::string(40, ' ') + "║",
+      "║  Press key to continue                 ║", "║" + std::string(40, ' ') + "║", "╚" + rule + "╝"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[size_t(10 + i)], "║" + std::string(18, ' ') + box_rows[i] + std::string(17, ' ') + "║ ")
+        << "box row " << i;
+  }
   // The totals are not added up again after the change.
   const KeySeen* asked = keys.first_showing("Do you want to post entries ?");
   ASSERT_NE(asked, nullptr);
