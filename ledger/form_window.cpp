@@ -3,8 +3,8 @@
 #include "toolkit/g4.h"
 #include "toolkit/w4.h"
 
-int show_form_window(const char* title) {
-  const int window = w4box_new(1, 0, 23, 78);
+int show_form_window(const char* title, int left, int right) {
+  const int window = w4box_new(1, left, 23, right);
   w4edge_chars(kDoubleBorder, attr::grey);
   w4heading(0, -1, title, attr::grey);
   w4keep_image();
