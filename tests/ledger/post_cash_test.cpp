@@ -128,8 +128,9 @@ TEST_F(PostCashTest, TheDialogueRepeatsWithAFreshFormUntilNoMoreIsWanted) {
   const std::string first = cash_keys({"C00001", "1", "150", "050393", "01", "Receipt", "100.00", ""});
   const std::string second = cash_keys({"C00002", "2", "600", "060393", "02", "Paid", "", "50.00"});
   KeysSeen keys;
-  // Yes to both questions, then a second form, then no more.
-  EXPECT_TRUE(run(post_cash, first + "yY" + second + "yN"));
+  // Yes to both questions (any key but n and N is yes), then a second form,
+  // then no more.
+  EXPECT_TRUE(run(post_cash, first + "\r " + second + "YN"));
   const std::vector<KeySeen>& seen = keys.seen();
   ASSERT_EQ(seen.size(), first.size() + second.size() + 4);
   expect_picture(rows_of(seen[first.size() + 2].screen), screen_picture("post_cash_form.txt"),

@@ -54,18 +54,30 @@ def picture(name):
         return f.read().split("\n")[:25]
 
 
-def expect_picture(t, name, clock_row=None):
-    """Every row of the pane equals the picture's; on `clock_row` the date
-    and time (columns 14 to 30, the tests' fixed clock in the picture) need
-    only look like a date and a time."""
+def picture_mismatch(t, name, clock_row=None):
+    """The first row where the pane and the picture differ, or None; on
+    `clock_row` the date and time (columns 14 to 30, the tests' fixed clock
+    in the picture) need only look like a date and a time."""
     want = picture(name)
     got = t.screen()
     for r in range(25):
         row, expected = got[r], want[r]
         if r == clock_row:
-            expect(DATE_TIME.fullmatch(row[14:31]) is not None, "date and time at row %d: %r" % (r, row), t)
+            if DATE_TIME.fullmatch(row[14:31]) is None:
+                return "date and time at row %d: %r" % (r, row)
             row = row[:14] + expected[14:31] + row[31:]
-        expect(row == expected, "%s, row %d:\n%r\nnot\n%r" % (name, r, row, expected), t)
+        if row != expected:
+            return "%s, row %d:\n%r\nnot\n%r" % (name, r, row, expected)
+    return None
+
+
+def expect_picture(t, name, clock_row=None):
+    """Every row of the pane equals the picture's, once the screen has been
+    drawn in full."""
+    try:
+        t.wait_until(lambda: picture_mismatch(t, name, clock_row) is None, what=name)
+    except AssertionError:
+        expect(False, picture_mismatch(t, name, clock_row) or name, t)
 
 
 def type_fields(t, fields):
