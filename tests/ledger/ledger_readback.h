@@ -32,7 +32,7 @@ inline std::vector<std::string> engine_records() {
     for (const int f : fields) {
       std::string text = f4as_text(f);
       const bool blank = text.find_first_not_of(' ') == std::string::npos;
-      if (!line.empty() || f != fields[0]) line += "|";
+      if (f != fields[0]) line += "|";
       if (f4type(f) == 'C') {
         line += text.substr(0, text.find_last_not_of(' ') + 1);
       } else if (blank) {
