@@ -63,6 +63,7 @@ struct TableSlot {
   std::vector<int> indexes;   // in opening order
   int synced_index = -1;      // index whose cursor stands at the current record
   std::vector<d4filter_fn> filters;
+  long group_from = -1;       // record count when an append group began (append_group.h); -1 none
 
   long count() const { return long(header.record_count); }
   uint64_t offset_of(long n) const {

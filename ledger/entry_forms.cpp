@@ -5,6 +5,7 @@
 
 #include "data/status_lines.h"
 #include "ledger/book_handles.h"
+#include "ledger/form_window.h"
 #include "ledger/vat_hooks.h"
 #include "toolkit/g4.h"
 #include "toolkit/w4.h"
@@ -19,11 +20,6 @@ struct FormLine {
   void (*add_field)(int row, int column);
   int field_column;
   const char* help;
-};
-
-struct FormNote {
-  int row;
-  const char* text;
 };
 
 // A field on the ledger record: the table field's own width and decimals;
@@ -153,12 +149,7 @@ bool row_in(int row, std::initializer_list<int> rows) {
 // Builds a form from the lines whose row is in `rows` (all when empty).
 int build_form(const char* title, std::span<const FormLine> lines,
                std::span<const FormNote> notes, std::initializer_list<int> rows = {}) {
-  const int window = w4box_new(1, 0, 23, 78);
-  w4edge_chars(kDoubleBorder, attr::grey);
-  w4heading(0, -1, title, attr::grey);
-  w4keep_image();
-  w4show(window);
-  g4drop_fields(0);
+  show_form_window(title);
   show_date_time();
   for (const FormLine& line : lines) {
     if (rows.size() != 0 && !row_in(line.row, rows)) continue;
@@ -166,7 +157,7 @@ int build_form(const char* title, std::span<const FormLine> lines,
     line.add_field(line.row, line.field_column);
     if (line.help) g4help_line(line.help);
   }
-  for (const FormNote& note : notes) w4text_at(note.row, 1, note.text);
+  write_notes(notes);
   return w4make_current(-1);
 }
 

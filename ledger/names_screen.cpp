@@ -3,6 +3,7 @@
 #include "data/status_lines.h"
 #include "engine/d4.h"
 #include "ledger/book_handles.h"
+#include "ledger/form_window.h"
 #include "toolkit/g4.h"
 #include "toolkit/v4.h"
 #include "toolkit/w4.h"
@@ -29,16 +30,6 @@ constexpr NamesLine kNamesForm[] = {
     {10, "Address:-", &BookHandles::nadd4, nullptr},
 };
 
-int names_window(int left, int right, const char* title) {
-  const int window = w4box_new(1, left, 23, right);
-  w4edge_chars(kDoubleBorder, attr::grey);
-  w4heading(0, -1, title, attr::grey);
-  w4keep_image();
-  w4show(window);
-  g4drop_fields(0);
-  return window;
-}
-
 }  // namespace
 
 void names_screen() {
@@ -53,7 +44,7 @@ void names_screen() {
 }
 
 int names_list() {
-  names_window(51, 79, " Browse names  ");
+  show_form_window(" Browse names  ", 51, 79);
   w4text_at(1, 1, "Allnames ");
   g4data_field(-1, 1, book_handles.allnames);
   g4sizes(0, 15);
@@ -65,7 +56,7 @@ int names_list() {
 }
 
 int names_form() {
-  names_window(0, 50, "Enter or modify data");
+  show_form_window("Enter or modify data", 0, 50);
   show_date_time();
   for (const NamesLine& line : kNamesForm) {
     w4text_at(line.row, 1, line.label);

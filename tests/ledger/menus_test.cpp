@@ -198,9 +198,10 @@ TEST_F(MenusTest, TransitionsBetweenTheMenus) {
       {"S\r\x03", Shown::none},
       {"R\r\x03", Shown::none},
       {std::string("S\rQ\r") + kEsc, Shown::none},
-      // The main menu shown again after an action ends the program on Esc too.
-      {std::string("3\r ") + kEsc, Shown::none},
-      {std::string("S\r3\r ") + kEsc, Shown::main},
+      // The main menu shown again after an action ends the program on Esc too
+      // (the action: posting cash, its form left with Esc and nothing posted).
+      {std::string("3\r\x1bnn") + kEsc, Shown::none},
+      {std::string("S\r3\r\x1bnn") + kEsc, Shown::main},
   };
   for (const Case& c : cases) {
     fresh_screen();
@@ -217,10 +218,6 @@ TEST_F(MenusTest, ItemsNotBuiltYetSaySoAndReturnToTheirMenu) {
     std::string keys;
     Shown back_in;
   } cases[] = {
-      {"3\r", Shown::main},
-      {"6\r", Shown::main},
-      {"S\r3\r", Shown::postings},
-      {"S\r6\r", Shown::postings},
       {"R\r1\r", Shown::reports},
       {"R\rT\r", Shown::reports},
   };
@@ -234,6 +231,31 @@ TEST_F(MenusTest, ItemsNotBuiltYetSaySoAndReturnToTheirMenu) {
     EXPECT_FALSE(menus(c.keys + " "));
     EXPECT_EQ(menu_on_screen(), c.back_in) << c.keys << "\n" << screen_dump();
   }
+}
+
+TEST_F(MenusTest, PostingDialoguesStartFromTheirItemsAndReturnToTheMenuTheirRowNames) {
+  struct Case {
+    std::string keys;
+    const char* title;   // of the dialogue's window
+    const char* finish;  // leaves the dialogue posting nothing
+    Shown back_in;
+  } cases[] = {
+      {"3\r", " POST CASH TO LEDGERS ", "\x1bnn", Shown::main},
+      {"6\r", " POST CASH TO LEDGERS ", "\x1bnn", Shown::main},
+      {"S\r3\r", " POST CASH TO LEDGERS ", "\x1bnn", Shown::postings},
+      // Esc, a key for the totals' box, Esc again, no and no.
+      {"S\r6\r", " MULTIPLE ENTRY ANALYSIS ", "\x1b \x1bnn", Shown::postings},
+  };
+  for (const Case& c : cases) {
+    fresh_screen();
+    EXPECT_FALSE(menus(c.keys));
+    EXPECT_NE(screen_row(1).find(c.title), std::string::npos) << c.keys << "\n" << screen_dump();
+    fresh_screen();
+    EXPECT_FALSE(menus(c.keys + c.finish));
+    EXPECT_EQ(menu_on_screen(), c.back_in) << c.keys << "\n" << screen_dump();
+  }
+  d4pick_table(book_handles.ledger_table);
+  EXPECT_EQ(d4record_count(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/ledger/ledger_fixture.h"
+#include "tests/ledger/ledger_readback.h"
 #include "tests/ledger/run_program.h"
 
 namespace ledger_test {
@@ -94,7 +95,7 @@ TEST_F(ProgramTest, ThousandsOfMenuStepsRunInASmallStack) {
   std::string keys;
   for (int i = 0; i < 3000; ++i) keys += "S\rQ\r";         // main -> postings -> main
   for (int i = 0; i < 2000; ++i) keys += "R\rS\rR\r\x1b\x1b"; // reports <-> postings, Esc back
-  for (int i = 0; i < 1000; ++i) keys += "3\r ";           // an action and its message box
+  for (int i = 0; i < 1000; ++i) keys += "3\r\x1bnn";     // a dialogue left posting nothing
   for (int i = 0; i < 300; ++i) keys += "N\rX";            // the names screen
   keys += "Q\r";
   const ProgramRun r = ledger(keys, "ulimit -s 256");
@@ -154,6 +155,45 @@ TEST_F(ProgramTest, SecondLedgerOnBooksInUseGetsTheLockErrorAndEnds) {
   int first_status = -1;
   status >> first_status;
   EXPECT_EQ(first_status, 0);
+}
+
+// Keys from a file, as DOS redirection gives them (an extended key as 0 and
+// its scan code): cash posted from the main menu, a multiple entry from the
+// postings menu, then Quit; the books of a small business get the five new
+// postings after their own, and stay sound.
+TEST_F(ProgramTest, AKeyFilePostsCashAndAMultipleEntryOntoDemoBooks) {
+  for (const std::string& file : book_file_names()) fs::remove(books_.dir() / file);
+  const ProgramRun demo = run_program(shell_quoted(built_program("tools/books")) + " demo " +
+                                      shell_quoted(books_.dir().string()) + " 2>&1");
+  ASSERT_EQ(demo.status, 0) << demo.out;
+  const std::string dir = books_.dir().string();
+  const std::vector<std::string> before = python_records(dir);
+  ASSERT_GT(before.size(), 10u);
+
+  const std::string ctrl_end("\0u", 2), up("\0H", 2);
+  const std::string keys =
+      "3\r" "K00001" "1\r" "150" "050393" "01" "Key file cash\r" "100.00" "\r" "yn"
+      "S\r" "6\r" "K00002" "1\r" "050393" "01"
+      "Materials\r" "\r" "60.00" "400" "1" "Labour\r" "\r" "40.00" "410" "1"
+      "\x1b" " " + ctrl_end + up + up + "17.50" "890" "1" "yn"
+      "Q\r" "Q\r";
+  const ProgramRun r = ledger(keys);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("bye"), std::string::npos);
+
+  std::vector<std::string> expected = before;
+  for (const char* posting : {
+           "K00001|150|19930305|1|Key file cash|0|0.00|0.00|100.00|0.00|880|0",
+           "K00001|1|19930305|1|Key file cash|0|100.00|0.00|0.00|0.00|880|0",
+           "K00002|1|19930305|1|Materials|1|0.00|0.00|60.00|0.00|400|0",
+           "K00002|1|19930305|1|Labour|1|0.00|0.00|40.00|0.00|410|0",
+           "K00002|1|19930305|1|VAT Recd/Paid|1|0.00|0.00|0.00|17.50|890|0",
+       })
+    expected.push_back(posting);
+  EXPECT_EQ(python_records(dir), expected);
+  EXPECT_EQ(index_walks(dir), all_indexed(int(expected.size())));
+  const ProgramRun check = books_check(dir);
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 }  // namespace

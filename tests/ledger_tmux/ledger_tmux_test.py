@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The real ledger binary under tmux at 80x25, through the terminal backend:
 start it on new books, walk the three menus, add a posting on the receipts
-form and a gross invoice on the gross form, leave the screens, quit; then read
-the books back.
+form and a gross invoice on the gross form, post cash and a multiple entry
+(their screens compared with the pictures the screen tests use), leave the
+screens, quit; then read the books back.
 
     ledger_tmux_test.py LEDGER BOOKS TERM
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,6 +26,10 @@ POSTINGS = "  Or press 0 to 6 or R or Q"
 REPORTS = "Reports:-"
 RECEIPTS = " ENTER Cashbook Receipts,Sales Invoices or Purchase Credit Notes "
 GROSS = " Use this screen to enter Gross amounts"
+POST_CASH = " POST CASH TO LEDGERS "
+MULTIPLE = " MULTIPLE ENTRY ANALYSIS "
+SCREENS = os.path.join(HERE, "..", "ledger", "screens")
+DATE_TIME = re.compile(r"\d\d/\d\d/\d\d \d\d:\d\d:\d\d")
 
 
 def row(t, n):
@@ -41,6 +47,46 @@ def colours_at(t, r, c):
     """(fg, bg, blink) of a pane cell, tmux's defaults read as grey on black."""
     ch, fg, bg, blink, bold = t.cells()[r][c]
     return (7 if fg is None else fg, 0 if bg is None else bg, blink)
+
+
+def picture(name):
+    with open(os.path.join(SCREENS, name), encoding="utf-8") as f:
+        return f.read().split("\n")[:25]
+
+
+def picture_mismatch(t, name, clock_row=None):
+    """The first row where the pane and the picture differ, or None; on
+    `clock_row` the date and time (columns 14 to 30, the tests' fixed clock
+    in the picture) need only look like a date and a time."""
+    want = picture(name)
+    got = t.screen()
+    for r in range(25):
+        row, expected = got[r], want[r]
+        if r == clock_row:
+            if DATE_TIME.fullmatch(row[14:31]) is None:
+                return "date and time at row %d: %r" % (r, row)
+            row = row[:14] + expected[14:31] + row[31:]
+        if row != expected:
+            return "%s, row %d:\n%r\nnot\n%r" % (name, r, row, expected)
+    return None
+
+
+def expect_picture(t, name, clock_row=None):
+    """Every row of the pane equals the picture's, once the screen has been
+    drawn in full."""
+    try:
+        t.wait_until(lambda: picture_mismatch(t, name, clock_row) is None, what=name)
+    except AssertionError:
+        expect(False, picture_mismatch(t, name, clock_row) or name, t)
+
+
+def type_fields(t, fields):
+    """Each (text, enter) types the text, then Enter when asked."""
+    for text, enter in fields:
+        if text:
+            t.send_text(text)
+        if enter:
+            t.send("Enter")
 
 
 def main():
@@ -114,6 +160,46 @@ def main():
             t.send("Q", "Enter")
             t.wait_for(MAIN)
 
+            # Cash received from account 150 into cashbook 1, from the main menu.
+            t.send("3", "Enter")
+            t.wait_for(POST_CASH)
+            expect_picture(t, "post_cash_form.txt", clock_row=2)
+            type_fields(t, (("TMUX03", False), ("1", True), ("150", False), ("050393", False),
+                            ("01", False), ("Tmux cash", True), ("100.00", False), ("", True)))
+            t.wait_for("Do you want to post entries")
+            t.send("y")
+            t.wait_for("Do you want to post more entries")
+            t.send("n")
+            t.wait_for(MAIN)
+
+            # A payment analysed over two nominal codes with its VAT, from the
+            # postings menu: Esc adds up the columns, the VAT line is typed in
+            # the second reading.
+            t.send("S", "Enter")
+            t.wait_for(POSTINGS)
+            t.send("6", "Enter")
+            t.wait_for(MULTIPLE)
+            expect_picture(t, "multiple_entry_grid.txt")
+            type_fields(t, (("TMUX04", False), ("1", True), ("050393", False), ("01", False),
+                            ("Materials", True), ("", True), ("60.00", False), ("400", False), ("1", False),
+                            ("Labour", True), ("", True), ("40.00", False), ("410", False), ("1", False)))
+            t.wait_for(lambda s: "Labour              0.00     40.00  410           1" in s)
+            t.send("Escape")
+            t.wait_for("Modify entries & press ESC to finish")
+            expect(row(t, 18)[:46] == "\u2551 Totals              0.00    100.00   -100.00",
+                   "the totals on row 16 of the grid", t)
+            t.send("Space")
+            t.wait_for(lambda s: "Modify entries" not in s)
+            t.send("C-End", "Up", "Up")
+            type_fields(t, (("17.50", False), ("890", False), ("1", False)))
+            t.wait_for("Do you want to post entries ?")
+            t.send("y")
+            t.wait_for("Do you want to post more entries ?")
+            t.send("n")
+            t.wait_for(POSTINGS)
+            t.send("Q", "Enter")
+            t.wait_for(MAIN)
+
             t.send("Q", "Enter")
             status = t.wait_exit()
             expect(status == 0, "Quit ends with status 0, not %r" % status, t)
@@ -125,7 +211,12 @@ def main():
                               cwd=dir_, stdout=subprocess.PIPE, check=True)
         lines = read.stdout.decode().splitlines()
         expect(lines == ["TMUX01|100|19930305|1|Tmux invoice|0|42.00|0.00|-|-|400|0",
-                         "TMUX02|100|19930305|1|Gross invoice|1|100.00|17.50|0.00|0.00|400|0"],
+                         "TMUX02|100|19930305|1|Gross invoice|1|100.00|17.50|0.00|0.00|400|0",
+                         "TMUX03|150|19930305|1|Tmux cash|0|0.00|0.00|100.00|0.00|880|0",
+                         "TMUX03|1|19930305|1|Tmux cash|0|100.00|0.00|0.00|0.00|880|0",
+                         "TMUX04|1|19930305|1|Materials|1|0.00|0.00|60.00|0.00|400|0",
+                         "TMUX04|1|19930305|1|Labour|1|0.00|0.00|40.00|0.00|410|0",
+                         "TMUX04|1|19930305|1|VAT Recd/Paid|1|0.00|0.00|0.00|17.50|890|0"],
                "the postings as read back: %r" % lines)
     finally:
         shutil.rmtree(work, ignore_errors=True)
