@@ -149,3 +149,8 @@ int d4create_table(const char* name, const std::vector<d4field_def>& fields);
 // Creates NAME.NDX for the selected table from `expression`, filled from the
 // table's records, and opens it (as i4attach does).
 int i4create(const char* name, const char* expression, bool unique = false);
+// Makes NAME.NDX afresh from `expression` as i4create does, replacing
+// whatever file stands under the name (one that cannot be opened, or one
+// keyed otherwise); the index must not be open. The old file stays whole
+// until the new one, complete, takes its name.
+int i4remake(const char* name, const char* expression);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/dbf_file.h"
 #include "engine/ndx_format.h"
 
 namespace engine {
@@ -100,6 +101,7 @@ bool NdxBlockFile::write(uint32_t block, std::span<const uint8_t> bytes, std::st
     }
     done += static_cast<size_t>(n);
   }
+  notify_write();
   return true;
 }
 
@@ -109,6 +111,13 @@ bool NdxBlockFile::resize(uint64_t blocks, std::string* why) {
     return false;
   }
   if (::ftruncate(fd_, static_cast<off_t>(blocks * kNdxBlockSize)) != 0) return errno_fail(why, "cannot resize");
+  notify_write();
+  return true;
+}
+
+bool NdxBlockFile::sync(std::string* why) {
+  if (::fsync(fd_) != 0) return errno_fail(why, "cannot sync");
+  notify_write();
   return true;
 }
 

@@ -151,10 +151,10 @@ TEST_F(DamagedTableTest, MissingTableIsAnOpenErrorNamingIt) {
 
 
 
-// A file longer than its count (an append cut off before it raised the count)
-// opens with the header's count and a message naming the file; the tail is
-// never read, nothing is written at the open, and the next append writes over
-// it, leaving a sound file.
+// A file longer than its count by what might be a record (an append cut off
+// before it raised the count) opens with the header's count and a message
+// naming the file; the tail is never read, nothing is written at the open,
+// and the next append writes over it, leaving a sound file.
 TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
   make_book();
   const std::string ignored = "BOOK.DBF: data after the last record is ignored";
@@ -162,8 +162,6 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
       {"record 6 half written", [](auto& b) { b.pop_back(); b.insert(b.end(), 9, 'x'); }},
       {"record 6 whole with its end mark, count not raised", set_byte(4, 4)},
       {"a stray byte in place of the end mark", set_byte(129 + 5 * 18, 'Q')},
-      {"room made ahead: zeros past the end mark",
-       [](auto& b) { b.insert(b.end(), 4096, uint8_t{0}); }},
       {"an unfinished record, its end mark and zeros", [](auto& b) {
          b[4] = 4;
          b.insert(b.end(), 4096, uint8_t{0});
@@ -197,6 +195,40 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
     EXPECT_EQ(d4record_count(), count + 1);
     d4goto_record(count + 1);
     EXPECT_EQ(f4as_int(f4ref("NUM")), 77);
+    d4close_every();
+  }
+}
+
+// Room an append had made ahead, which holds no record, is no damage: a
+// locked open cuts it away without a word, and the file is sound at once.
+// An unlocked open may not cut the file: it reports the room and leaves it.
+TEST_F(DamagedTableTest, RoomPastTheEndMarkIsCutAwaySilentlyUnderTheLock) {
+  make_book();
+  const Damage rooms[] = {
+      {"zeros past the end mark", [](auto& b) { b.insert(b.end(), 4096, uint8_t{0}); }},
+      {"zeros in place of the end mark", [](auto& b) {
+         b.back() = 0;
+         b.insert(b.end(), 70000, uint8_t{0});
+       }},
+  };
+  for (const auto& d : rooms) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> bad = sound_;
+    d.apply(bad);
+    write_bytes("BOOK.DBF", bad);
+    ASSERT_GE(d4open_table_unlocked("BOOK"), 0);
+    EXPECT_EQ(last_detail(), "BOOK.DBF: data after the last record is ignored");
+    reported().clear();
+    d4close_every();
+    EXPECT_EQ(file_bytes("BOOK.DBF"), bad);
+
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(d4record_count(), 5);
+    EXPECT_EQ(file_bytes("BOOK.DBF"), sound_);
+    d4close_every();
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    EXPECT_TRUE(errors().empty());
     d4close_every();
   }
 }

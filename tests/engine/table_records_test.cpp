@@ -95,12 +95,12 @@ TEST_F(RecordsTest, RecordsThatAddReturnedSurviveAKilledProgram) {
   for (int i = 0; i < kAdded; ++i) expected += " |B" + std::to_string(i) + "|" + std::to_string(i % 900 + 1) + ".00||1.50|\n";
   expect_readers_see(expected);
 
+  // The room the appends had made ahead holds no record: the open cuts it
+  // away without a word.
   ASSERT_GE(d4open_table("LEDGER"), 0);
   EXPECT_EQ(d4record_count(), kAdded + 1);
-  ASSERT_EQ(reported().size(), 1u);
-  EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
-  EXPECT_EQ(reported()[0].detail, kDataIgnored);
-  reported().clear();
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(file_bytes("LEDGER.DBF").size(), exact);
   std::string walked = "A9";
   for (int i = 0; i < kAdded; ++i) walked += ",B" + std::to_string(i);
   EXPECT_TRUE(walk() == walked);
