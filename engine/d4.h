@@ -36,7 +36,9 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks,
 int d4close_every();
 // Writes everything the engine holds back: the changed blocks of every open
 // index; and cuts each table file back to its records where appends had
-// grown it ahead. Cheap when nothing waits (the screens call it whenever the program
+// grown it ahead. Then syncs each file written since its last sync, a table
+// before its indexes, so that what was confirmed survives a power cut.
+// Cheap when nothing waits (the screens call it whenever the program
 // waits for a key). The record buffer is not written: a change there is
 // written by the next move or d4write_record, as always.
 //

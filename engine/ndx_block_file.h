@@ -36,10 +36,13 @@ class NdxBlockFile {
   bool resize(uint64_t blocks, std::string* why);
   // Waits until what was written is on the disk.
   bool sync(std::string* why);
+  // The same when anything was written since the last sync.
+  bool sync_written(std::string* why);
 
  private:
   int fd_ = -1;
   bool read_only_ = false;
+  bool written_ = false;  // changed since the last sync
 };
 
 }  // namespace engine

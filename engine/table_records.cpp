@@ -6,9 +6,10 @@
 // pwrite), then the record count in the header (through a shared mapping of
 // the header page). Neither costs a system call, and both land in the page
 // cache before d4add_record returns, so a record it returned survives the end
-// of the program, however abrupt. The file is synced when the table closes,
-// not per record: a sync per append would cost a disk round trip each and
-// make bulk entry far too slow.
+// of the program, however abrupt. The file is synced whenever the program
+// waits for a key (d4flush_all) and when the table closes, not per record: a
+// sync per append would cost a disk round trip each and make bulk entry far
+// too slow.
 //
 // The mapped tail grows the file ahead of its data, a window at a time; the
 // file is cut back to header + count x length + 1 when the table closes (and

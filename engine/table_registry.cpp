@@ -185,10 +185,14 @@ int d4flush_all() {
   int result = r4success;
   for (TableSlot& t : s.tables) {
     if (!t.in_use) continue;
-    if (flush_indexes(t) < 0) result = r4error;
     // Room made ahead by appends goes, so that a table at rest (the program
     // waiting for a key) is exactly as long as its records.
     if (!t.file.trim()) result = fail(E4::write, t.file_name);
+    // What the user has confirmed is on the disk before the next key: the
+    // records first, then the indexes that find them (a power cut between
+    // leaves an index behind its table, which reindex repairs).
+    if (!t.file.sync_written()) result = fail(E4::write, t.file_name);
+    if (flush_indexes(t) < 0 || sync_indexes(t) < 0) result = r4error;
   }
   s.flushing = false;
   return result;

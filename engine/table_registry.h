@@ -128,6 +128,8 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record);
 int rebuild_index(int handle);
 // Writes the dirty blocks of every index of `t`; reports a failure.
 int flush_indexes(const TableSlot& t);
+// Syncs every index of `t` written since its last sync; reports a failure.
+int sync_indexes(const TableSlot& t);
 // Closes every index of table `table` (flushing them).
 int close_indexes(int table);
 // Opens NAME.NDX at `path` for table `table`; returns its handle.
