@@ -193,6 +193,8 @@ int d4flush_all() {
     // leaves an index behind its table, which reindex repairs).
     if (!t.file.sync_written()) result = fail(E4::write, t.file_name);
     if (flush_indexes(t) < 0 || sync_indexes(t) < 0) result = r4error;
+    // The program waits now: another may change the file meanwhile.
+    t.found_unchanged = false;
   }
   s.flushing = false;
   return result;

@@ -59,6 +59,9 @@ struct TableSlot {
   bool refused = false;       // a put was refused: the next write or add retries
   bool date_stamped = false;  // the last-update date has been written this session
   bool unfinished_tail = false;  // bytes past the last record besides the end mark: cut by the next append
+  // The file was found as this program left it since the program last
+  // waited for a key (see check_unchanged in table_records.cpp).
+  bool found_unchanged = false;
   int controlling = -1;
   std::vector<int> indexes;   // in opening order
   int synced_index = -1;      // index whose cursor stands at the current record
