@@ -42,7 +42,10 @@ int i4attach(const char* name) {
     if (ix.name == shown || (!path.empty() && std::filesystem::equivalent(ix.path, path, ec)))
       return h;
   }
-  if (path.empty()) return fail(E4::open, shown);
+  if (path.empty()) {
+    const std::string beside = folder_part(name).empty() ? folder_part(t->path) + name : name;
+    return fail(E4::open, not_found_detail(beside, ".NDX"));
+  }
   const bool lock = t->lock.held();
   const int h = open_index(table, path, lock);
   if (h < 0) return h;

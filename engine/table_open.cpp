@@ -70,7 +70,7 @@ int open_table(const char* name, bool lock) {
   if (!name || !*name) return fail(E4::open, "(no table name)");
   std::string shown;
   const std::string path = find_file(name, ".DBF", &shown);
-  if (path.empty()) return fail(E4::open, shown);
+  if (path.empty()) return fail(E4::open, not_found_detail(name, ".DBF"));
   for (size_t h = 0; h < s.tables.size(); ++h) {
     std::error_code ec;
     if (s.tables[h].in_use && std::filesystem::equivalent(s.tables[h].path, path, ec)) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <new>
 #include <sys/stat.h>
@@ -114,6 +116,32 @@ std::string find_file(const std::string& name, const std::string& ext, std::stri
   }
   ::closedir(dir);
   return found;
+}
+
+std::string not_found_detail(const std::string& name, const std::string& ext) {
+  std::string shown;
+  find_file(name, ext, &shown);
+  const std::string folder = folder_part(name);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return shown;
+  std::string found;
+  while (dirent* e = ::readdir(dir)) {
+    if (upper(e->d_name) == shown) {
+      found = folder + e->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  struct stat st {};
+  if (found.empty() || ::lstat(found.c_str(), &st) != 0) return shown;
+  if (S_ISLNK(st.st_mode) && ::stat(found.c_str(), &st) != 0)
+    return shown + ": a symbolic link to nothing (" + std::strerror(errno) + ")";
+  const char* kind = S_ISDIR(st.st_mode)                          ? "a directory"
+                     : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                     : S_ISSOCK(st.st_mode)                       ? "a socket"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                  : "not a regular file";
+  return shown + ": " + kind + " stands under the name, not a file";
 }
 
 const char* hold_text(std::string text) {

@@ -154,6 +154,10 @@ bool index_cursor_ok(IndexSlot& ix);
 // case-insensitively in its folder. Empty when there is no such file; *shown
 // gets the upper-case file name for messages either way.
 std::string find_file(const std::string& name, const std::string& ext, std::string* shown);
+// For the error when find_file found nothing: the upper-case file name, and
+// what stands under the name instead of a file, if anything ("PLAXON3.DBF:
+// a directory stands under the name, not a file").
+std::string not_found_detail(const std::string& name, const std::string& ext);
 std::string upper(std::string s);
 // The folder of a path, with its slash ("" for the current folder).
 std::string folder_part(const std::string& path);

@@ -1,6 +1,9 @@
 // Opening damaged table files: each is refused with the damage error naming
 // the file, and nothing is written to it; bytes past the last record are
 // reported and left unread.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -150,6 +153,46 @@ TEST_F(DamagedTableTest, MissingTableIsAnOpenErrorNamingIt) {
 }
 
 
+
+// Something other than a file under a table's or an index's name is named
+// in the error, so that the user knows what to put right; nothing waits on
+// a FIFO.
+TEST_F(DamagedTableTest, WhatStandsInPlaceOfABookFileIsNamed) {
+  struct Case {
+    const char* what;
+    void (*plant)(const char* name);
+    const char* says;
+  } cases[] = {
+      {"directory", [](const char* n) { std::filesystem::create_directory(n); },
+       ": a directory stands under the name, not a file"},
+      {"FIFO", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); },
+       ": a FIFO stands under the name, not a file"},
+      {"device", [](const char* n) { std::filesystem::create_symlink("/dev/zero", n); },
+       ": a device stands under the name, not a file"},
+      {"dangling link", [](const char* n) { std::filesystem::create_symlink("gone.dbf", n); },
+       ": a symbolic link to nothing (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_book();
+    std::filesystem::rename("BOOK.DBF", "SAFE.DBF");
+    c.plant("BOOK.DBF");
+    EXPECT_EQ(d4open_table("BOOK"), r4error);
+    EXPECT_EQ(last_detail(), std::string("BOOK.DBF") + c.says);
+    EXPECT_EQ(errors(), std::vector<int>{int(E4::open)});
+    std::filesystem::remove("BOOK.DBF");
+    std::filesystem::rename("SAFE.DBF", "BOOK.DBF");
+
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    c.plant("NUMS.NDX");
+    EXPECT_EQ(i4attach("NUMS"), r4error);
+    EXPECT_EQ(last_detail(), std::string("NUMS.NDX") + c.says);
+    reported().clear();
+    d4close_every();
+    std::filesystem::remove_all("BOOK.DBF");
+    std::filesystem::remove_all("NUMS.NDX");
+  }
+}
 
 // A file longer than its count by what might be a record (an append cut off
 // before it raised the count) opens with the header's count and a message
