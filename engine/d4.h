@@ -36,7 +36,9 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks,
 int d4close_every();
 // Writes everything the engine holds back: the changed blocks of every open
 // index; and cuts each table file back to its records where appends had
-// grown it ahead. Cheap when nothing waits (the screens call it whenever the program
+// grown it ahead. Then syncs each file written since its last sync, a table
+// before its indexes, so that what was confirmed survives a power cut.
+// Cheap when nothing waits (the screens call it whenever the program
 // waits for a key). The record buffer is not written: a change there is
 // written by the next move or d4write_record, as always.
 //
@@ -149,3 +151,8 @@ int d4create_table(const char* name, const std::vector<d4field_def>& fields);
 // Creates NAME.NDX for the selected table from `expression`, filled from the
 // table's records, and opens it (as i4attach does).
 int i4create(const char* name, const char* expression, bool unique = false);
+// Makes NAME.NDX afresh from `expression` as i4create does, replacing
+// whatever file stands under the name (one that cannot be opened, or one
+// keyed otherwise); the index must not be open. The old file stays whole
+// until the new one, complete, takes its name.
+int i4remake(const char* name, const char* expression);

@@ -30,6 +30,12 @@ void notify_write() {
   if (observer()) observer()();
 }
 
+namespace {
+long syncs = 0;
+}
+long files_synced() { return syncs; }
+void count_file_synced() { ++syncs; }
+
 DbfFile::~DbfFile() { close(); }
 
 DbfFile::DbfFile(DbfFile&& other) noexcept
@@ -37,6 +43,7 @@ DbfFile::DbfFile(DbfFile&& other) noexcept
       writable_(std::exchange(other.writable_, false)),
       map_reads_(std::exchange(other.map_reads_, false)),
       known_size_(std::exchange(other.known_size_, 0)),
+      written_(std::exchange(other.written_, false)),
       read_map_(std::move(other.read_map_)),
       map_appends_(std::exchange(other.map_appends_, false)),
       grown_(std::exchange(other.grown_, false)),
@@ -50,6 +57,7 @@ DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
     writable_ = std::exchange(other.writable_, false);
     map_reads_ = std::exchange(other.map_reads_, false);
     known_size_ = std::exchange(other.known_size_, 0);
+    written_ = std::exchange(other.written_, false);
     read_map_ = std::move(other.read_map_);
     map_appends_ = std::exchange(other.map_appends_, false);
     grown_ = std::exchange(other.grown_, false);
@@ -136,6 +144,7 @@ bool DbfFile::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
     done += size_t(n);
   }
   known_size_ = std::max(known_size_, offset + bytes.size());
+  written_ = true;
   notify_write();
   return true;
 }
@@ -144,6 +153,7 @@ bool DbfFile::append_at(uint64_t offset, std::span<const uint8_t> bytes) {
   if (map_appends_ && writable_ && append_map_.write(fd_, &known_size_, offset, bytes)) {
     data_end_ = offset + bytes.size();
     grown_ = known_size_ > data_end_;
+    written_ = true;
     notify_write();
     return true;
   }
@@ -159,6 +169,7 @@ bool DbfFile::trim() {
   append_map_.forget_beyond(data_end_);
   if (::ftruncate(fd_, off_t(data_end_)) != 0) return false;
   known_size_ = data_end_;
+  written_ = true;
   grown_ = false;
   return true;
 }
@@ -170,6 +181,7 @@ bool DbfFile::truncate(uint64_t size) {
   known_size_ = size;
   data_end_ = size;
   grown_ = false;
+  written_ = true;
   notify_write();
   return true;
 }
@@ -179,9 +191,13 @@ bool DbfFile::sync() {
   // page of a shared mapping is marked dirty in the page cache when it is
   // written, like a page a pwrite changed.
   if (::fsync(fd_) != 0) return false;
+  written_ = false;
+  count_file_synced();
   notify_write();
   return true;
 }
+
+bool DbfFile::sync_written() { return !written_ || sync(); }
 
 void DbfFile::start_sync() {
   if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);

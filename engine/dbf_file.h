@@ -58,6 +58,8 @@ class DbfFile {
   bool trim();
   bool truncate(uint64_t size);
   bool sync();
+  // Syncs when anything was written since the last sync; true otherwise.
+  bool sync_written();
   // Starts writing the file's changed pages to the disk and returns at once
   // (a sync() after it has less to wait for).
   void start_sync();
@@ -69,6 +71,7 @@ class DbfFile {
   bool writable_ = false;
   bool map_reads_ = false;
   uint64_t known_size_ = 0;  // the file's length, kept by our own writes
+  bool written_ = false;     // changed since the last sync
   mutable DbfReadMap read_map_;
   bool map_appends_ = false;
   bool grown_ = false;       // the file is longer than its data: data_end_ says where they end
@@ -87,5 +90,9 @@ bool dbf_sync_folder(const std::string& path);
 // file. Empty by default.
 void set_write_observer(std::function<void()> observer);
 void notify_write();
+// Test hook: files synced so far (tables and indexes), to show that what
+// the program confirmed was sent to the disk.
+long files_synced();
+void count_file_synced();
 
 }  // namespace engine

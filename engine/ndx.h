@@ -107,6 +107,9 @@ class NdxFile {
   // if it changed. Costs nothing when nothing is dirty. A failure marks the
   // index damaged (only a rebuild may change it again).
   NdxStatus flush();
+  // Waits until what was written to the file is on the disk; costs nothing
+  // when nothing was written since the last sync.
+  NdxStatus sync();
   // True when changes wait for flush() (false again after a failed one:
   // the failure was reported, and only close tries once more); queued
   // appends count.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/dbf_file.h"
 #include "engine/ndx_format.h"
 
 namespace engine {
@@ -27,13 +28,16 @@ NdxBlockFile::~NdxBlockFile() {
 }
 
 NdxBlockFile::NdxBlockFile(NdxBlockFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), read_only_(other.read_only_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      read_only_(other.read_only_),
+      written_(std::exchange(other.written_, false)) {}
 
 NdxBlockFile& NdxBlockFile::operator=(NdxBlockFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     read_only_ = other.read_only_;
+    written_ = std::exchange(other.written_, false);
   }
   return *this;
 }
@@ -100,6 +104,8 @@ bool NdxBlockFile::write(uint32_t block, std::span<const uint8_t> bytes, std::st
     }
     done += static_cast<size_t>(n);
   }
+  written_ = true;
+  notify_write();
   return true;
 }
 
@@ -109,7 +115,19 @@ bool NdxBlockFile::resize(uint64_t blocks, std::string* why) {
     return false;
   }
   if (::ftruncate(fd_, static_cast<off_t>(blocks * kNdxBlockSize)) != 0) return errno_fail(why, "cannot resize");
+  written_ = true;
+  notify_write();
   return true;
 }
+
+bool NdxBlockFile::sync(std::string* why) {
+  if (::fsync(fd_) != 0) return errno_fail(why, "cannot sync");
+  written_ = false;
+  count_file_synced();
+  notify_write();
+  return true;
+}
+
+bool NdxBlockFile::sync_written(std::string* why) { return !written_ || sync(why); }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The file under an index, seen as numbered 512-byte blocks. Owns the file
 // descriptor (closed on destruction). Reads and writes are positioned, so no
-// file offset is shared between calls.
+// file offset is shared between calls. Every write, resize and sync is told
+// to the engine's write observer (dbf_file.h), as the tables' are.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +34,15 @@ class NdxBlockFile {
   bool write(uint32_t block, std::span<const uint8_t> bytes, std::string* why);
   // Cuts or extends the file to `blocks` blocks.
   bool resize(uint64_t blocks, std::string* why);
+  // Waits until what was written is on the disk.
+  bool sync(std::string* why);
+  // The same when anything was written since the last sync.
+  bool sync_written(std::string* why);
 
  private:
   int fd_ = -1;
   bool read_only_ = false;
+  bool written_ = false;  // changed since the last sync
 };
 
 }  // namespace engine

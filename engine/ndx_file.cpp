@@ -264,6 +264,12 @@ NdxStatus NdxFile::flush() {
   return impl_->write_back();
 }
 
+NdxStatus NdxFile::sync() {
+  std::string why;
+  if (!impl_->file.sync_written(&why)) return impl_->failure(why);
+  return NdxStatus::good();
+}
+
 bool NdxFile::dirty() const {
   return !impl_->queued_records.empty() ||
          (!impl_->write_failed && (!impl_->dirty.empty() || impl_->header_dirty));

@@ -3,13 +3,20 @@
 // writes. Leaves are filled to the brim; each interior level groups the
 // blocks below it, the last group never left with a single child. The root
 // is the last block written, and the header last of all.
+//
+// The new tree goes into a file of its own beside the index (NAME.NDX.NEW),
+// which is synced and then renamed over the index, and the folder synced:
+// whenever the program stops, the index file is the whole old tree or the
+// whole new one, never a mixture nor a header pointing past its blocks.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
+#include "engine/dbf_file.h"
 #include "engine/ndx_impl.h"
 
 namespace engine {
@@ -134,12 +141,6 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   if (keys_in.size() != records.size() * k)
     return im.failure("rebuild: " + std::to_string(keys_in.size()) + " key bytes for " +
                       std::to_string(records.size()) + " records");
-  // What is dirty goes first, so that the file holds a whole tree should the
-  // rebuild be cut off.
-  if (NdxStatus st = im.write_back(); !st.ok) {
-    im.dirty.clear();
-    im.header_dirty = false;
-  }
 
   // Sort small fixed records instead of the entries themselves: the first
   // eight key bytes as an unsigned number whose order is the key order
@@ -186,16 +187,12 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   }
   auto key_of = [&](size_t i) { return keys + static_cast<size_t>(items[i].index) * k; };
 
-  im.reset_cursor();
-  im.forget_leaf_hints();
-  im.record_bound = 0;
-  for (size_t i = 0; i < count; ++i) im.record_bound = std::max(im.record_bound, items[i].record);
-  im.cache.clear();
-  im.dirty.clear();
-  im.header_dirty = false;
-  im.write_failed = false;
-  im.free_blocks.clear();
-  BlockWriter writer(im.file, 1);
+  const std::string temp = im.path + ".NEW";
+  ::unlink(temp.c_str());
+  NdxBlockFile out;
+  std::string why;
+  if (!out.create(temp, false, &why)) return im.failure(temp + ": " + why);
+  BlockWriter writer(out, 1);
 
   // Leaves. `level` keeps each block written and its highest key.
   struct Written {
@@ -204,16 +201,18 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   };
   std::vector<Written> level;
   level.reserve(count / most + 1);
+  uint32_t record_bound = 0;
   size_t i = 0;
   do {
     const size_t n = std::min(most, count - i);
     const uint32_t block = writer.next_block();
-    std::span<uint8_t> out = writer.add();
-    put32(out, 0, static_cast<uint32_t>(n));
+    std::span<uint8_t> out_block = writer.add();
+    put32(out_block, 0, static_cast<uint32_t>(n));
     for (size_t j = 0; j < n; ++j) {
       const size_t at = 4 + j * e;
-      put32(out, at + 4, items[i + j].record);
-      std::memcpy(out.data() + at + 8, key_of(i + j), k);
+      put32(out_block, at + 4, items[i + j].record);
+      record_bound = std::max(record_bound, items[i + j].record);
+      std::memcpy(out_block.data() + at + 8, key_of(i + j), k);
     }
     level.push_back({block, n ? NdxKey(key_of(i + n - 1), key_of(i + n - 1) + k) : NdxKey(k, 0)});
     i += n;
@@ -233,13 +232,13 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     size_t from = 0;
     for (const size_t children : sizes) {
       const uint32_t block = writer.next_block();
-      std::span<uint8_t> out = writer.add();
+      std::span<uint8_t> out_block = writer.add();
       const size_t n = children - 1;
-      put32(out, 0, static_cast<uint32_t>(n));
+      put32(out_block, 0, static_cast<uint32_t>(n));
       for (size_t j = 0; j < children; ++j) {
         const size_t at = 4 + j * e;
-        put32(out, at, level[from + j].block);
-        if (j < n) std::memcpy(out.data() + at + 8, level[from + j].top.data(), k);
+        put32(out_block, at, level[from + j].block);
+        if (j < n) std::memcpy(out_block.data() + at + 8, level[from + j].top.data(), k);
       }
       upper.push_back({block, level[from + children - 1].top});
       from += children;
@@ -247,16 +246,28 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     level = std::move(upper);
   }
 
-  std::string why;
   NdxHeader h = im.header;
   h.root = level.front().block;
   h.block_count = writer.next_block();
-  if (!writer.finish(&why) || !im.file.resize(h.block_count, &why) ||
-      !im.file.write(0, ndx_encode_header(h), &why)) {
-    // The old tree is partly overwritten: only another rebuild can help.
+  if (!writer.finish(&why) || !out.resize(h.block_count, &why) ||
+      !out.write(0, ndx_encode_header(h), &why) || !out.sync(&why) ||
+      !dbf_replace_file(temp, im.path)) {
+    if (why.empty()) why = "cannot put the rebuilt index in place";
+    ::unlink(temp.c_str());
+    // The index file is as it was; what this index held in memory (queued
+    // appends among it) is not: only another rebuild can be trusted.
     im.damaged = true;
     return im.failure(why);
   }
+  im.file = std::move(out);
+  im.reset_cursor();
+  im.forget_leaf_hints();
+  im.record_bound = record_bound;
+  im.cache.clear();
+  im.dirty.clear();
+  im.header_dirty = false;
+  im.write_failed = false;
+  im.free_blocks.clear();
   im.header = h;
   im.file_blocks = h.block_count;
   im.damaged = false;

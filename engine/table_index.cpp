@@ -111,6 +111,16 @@ int flush_indexes(const TableSlot& t) {
   return result;
 }
 
+int sync_indexes(const TableSlot& t) {
+  int result = r4success;
+  for (int h : t.indexes) {
+    IndexSlot& ix = engine_state().indexes[size_t(h)];
+    if (!ix.file) continue;
+    if (NdxStatus st = ix.file->sync(); !st.ok) result = fail(E4::write, st.message);
+  }
+  return result;
+}
+
 int rebuild_index(int handle) {
   IndexSlot* ix = index_at(handle);
   if (!ix) return fail(E4::index_missing, "index handle " + std::to_string(handle));
@@ -157,6 +167,7 @@ int close_indexes(int table) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     if (ix.file) {
       if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
+      if (NdxStatus st = ix.file->sync(); !st.ok) result = fail(E4::write, st.message);
     }
     ix = IndexSlot{};
   }

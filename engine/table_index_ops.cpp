@@ -1,5 +1,7 @@
 // The i4 operations: attaching, choosing, naming, creating and rebuilding
 // the index files of the selected table.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/table_registry.h"
@@ -40,7 +42,10 @@ int i4attach(const char* name) {
     if (ix.name == shown || (!path.empty() && std::filesystem::equivalent(ix.path, path, ec)))
       return h;
   }
-  if (path.empty()) return fail(E4::open, shown);
+  if (path.empty()) {
+    const std::string beside = folder_part(name).empty() ? folder_part(t->path) + name : name;
+    return fail(E4::open, not_found_detail(beside, ".NDX"));
+  }
   const bool lock = t->lock.held();
   const int h = open_index(table, path, lock);
   if (h < 0) return h;
@@ -122,16 +127,24 @@ int i4rebuild(int index) {
   return result;
 }
 
-int i4create(const char* name, const char* expression, bool unique) {
+namespace engine {
+namespace {
+
+// Makes NAME.NDX for the selected table from `expression`, fills it from the
+// records and opens it. `replace`: whatever stands under the name (a damaged
+// file, an index on another key) is replaced, by a new file written beside
+// it and renamed over it, so that an interruption leaves one or the other.
+int make_index(const char* name, const char* expression, bool unique, bool replace) {
   TableSlot* t = selected_table();
   if (!t) return r4error;
   if (!name || !*name) return fail(E4::create, "(no index name)");
   const int table = engine_state().selected;
   std::string shown;
-  find_file(name, ".NDX", &shown);
+  const std::string present = find_file(name, ".NDX", &shown);
   std::string folder = folder_part(name);
   if (folder.empty()) folder = folder_part(t->path);
-  const std::string path = folder + shown;
+  const std::string path = replace && !present.empty() ? present : folder + shown;
+  if (replace && i4find_open(name) >= 0) return fail(E4::create, shown + ": the index is open");
 
   Expr expr;
   std::string why;
@@ -143,10 +156,17 @@ int i4create(const char* name, const char* expression, bool unique) {
   if (key_length < 1 || key_length > 100)
     return fail(E4::expression, shown + ": key length " + std::to_string(key_length));
   {
+    const std::string made = replace ? path + ".NEW" : path;
     std::unique_ptr<NdxFile> file;
-    NdxStatus st = NdxFile::create(path, expr.source(), numeric, key_length, unique, &file);
+    NdxStatus st = NdxFile::create(made, expr.source(), numeric, key_length, unique, &file, replace);
     if (!st.ok) return fail(E4::create, st.message.empty() ? shown : st.message);
-    if (NdxStatus fl = file->flush(); !fl.ok) return fail(E4::write, fl.message);
+    NdxStatus fl = file->flush();
+    file.reset();
+    if (!fl.ok) return fail(E4::write, fl.message);
+    if (replace && !dbf_replace_file(made, path)) {
+      dbf_remove_file(made);
+      return fail(E4::remove, shown + ": " + std::strerror(errno));
+    }
   }
   if (flush_pending(*t) < 0) return r4error;
   const int h = open_index(table, path, t->lock.held());
@@ -156,4 +176,15 @@ int i4create(const char* name, const char* expression, bool unique) {
   t->controlling = h;
   t->synced_index = -1;
   return h;
+}
+
+}  // namespace
+}  // namespace engine
+
+int i4create(const char* name, const char* expression, bool unique) {
+  return make_index(name, expression, unique, false);
+}
+
+int i4remake(const char* name, const char* expression) {
+  return make_index(name, expression, false, true);
 }

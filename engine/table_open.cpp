@@ -15,38 +15,50 @@ namespace {
 // The header is at most 65535 bytes long.
 constexpr size_t kHeaderReadLimit = 0xFFFF;
 
-// More bytes after the last record than the end-of-file mark are what an
-// append leaves when it is cut off between writing its record and raising the
-// count, or a program that stopped before cutting back the room its appends
-// had made. The count is the truth: the tail is reported, never read, and the
-// next append writes over it (and cuts what lies beyond). Records beyond the
-// count are another matter (below): that table is refused. Nothing is written
-// here.
+// More bytes after the last record than the end-of-file mark are what a
+// program leaves that stopped before cutting back the room its appends had
+// made ahead (the end mark, then zeros), or an append cut off between
+// writing its record and raising the count. The count is the truth.
+//
+// Room that holds no record (nothing but zeros after the end mark's place)
+// is no damage: under the lock it is cut away here, silently, so that the
+// file is sound again. Anything else in the first record's length past the
+// count might be a record: it is kept and reported, never read, and the next
+// append writes over it (and cuts what lies beyond). Records further on mean
+// the header lies: that table is refused.
 int check_tail(TableSlot& t) {
   const uint64_t tail = t.header.trailing_bytes;
   if (tail == 0) return r4success;
   const uint64_t end = t.offset_of(t.count() + 1);
-  if (tail == 1) {
-    uint8_t mark = 0;
-    if (!t.file.read_at(end, std::span(&mark, 1))) return fail(E4::read, t.file_name);
-    if (mark == kDbfEofMark) return r4success;
-  }
-    // What a stopped program leaves is at most one unfinished record and its
-  // end mark, then the zeros of the room its appends made ahead. Anything
-  // else further on is records the count leaves out: the header lies, and
-  // the next append would cut them off, so the table is refused.
   const uint64_t unfinished = uint64_t(t.header.record_length) + 1;
+  std::vector<uint8_t> head(size_t(std::min(tail, unfinished)));
+  if (!t.file.read_at(end, head)) return fail(E4::read, t.file_name);
+  if (tail == 1 && head[0] == kDbfEofMark) return r4success;
   std::vector<uint8_t> chunk;
-  for (uint64_t at = unfinished; at < tail;) {
+  bool only_room = (head[0] == kDbfEofMark || head[0] == 0) &&
+                   std::all_of(head.begin() + 1, head.end(), [](uint8_t b) { return b == 0; });
+  for (uint64_t at = head.size(); at < tail;) {
     const uint64_t n = std::min<uint64_t>(tail - at, 1 << 16);
     chunk.resize(size_t(n));
     if (!t.file.read_at(end + at, chunk)) return fail(E4::read, t.file_name);
-    if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; }))
-      return fail(E4::data_corrupt, t.file_name + ": the file holds records beyond its record count");
+    if (std::any_of(chunk.begin(), chunk.end(), [](uint8_t b) { return b != 0; })) {
+      if (at >= unfinished)
+        return fail(E4::data_corrupt, t.file_name + ": the file holds records beyond its record count");
+      only_room = false;
+    }
     at += n;
   }
-  // An unfinished record, or room an append had made ahead of its data:
-  // the program writing the file stopped before it closed the table.
+  if (only_room && t.lock.held() && t.file.writable()) {
+    // The end mark first, then the cut: stopped between the two, the file is
+    // as sound as before.
+    const uint8_t mark = kDbfEofMark;
+    if (!t.file.write_at(end, std::span(&mark, 1)) || !t.file.truncate(end + 1))
+      return fail(E4::write, t.file_name + ": " + std::strerror(errno));
+    t.header.trailing_bytes = 1;
+    return r4success;
+  }
+  // An unfinished record, or room this program may not cut (the table is
+  // not locked, or read-only).
   t.unfinished_tail = true;
   fail(E4::data_corrupt, t.file_name + ": data after the last record is ignored");
   return r4success;
@@ -58,7 +70,7 @@ int open_table(const char* name, bool lock) {
   if (!name || !*name) return fail(E4::open, "(no table name)");
   std::string shown;
   const std::string path = find_file(name, ".DBF", &shown);
-  if (path.empty()) return fail(E4::open, shown);
+  if (path.empty()) return fail(E4::open, not_found_detail(name, ".DBF"));
   for (size_t h = 0; h < s.tables.size(); ++h) {
     std::error_code ec;
     if (s.tables[h].in_use && std::filesystem::equivalent(s.tables[h].path, path, ec)) {

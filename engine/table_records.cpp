@@ -6,9 +6,10 @@
 // pwrite), then the record count in the header (through a shared mapping of
 // the header page). Neither costs a system call, and both land in the page
 // cache before d4add_record returns, so a record it returned survives the end
-// of the program, however abrupt. The file is synced when the table closes,
-// not per record: a sync per append would cost a disk round trip each and
-// make bulk entry far too slow.
+// of the program, however abrupt. The file is synced whenever the program
+// waits for a key (d4flush_all) and when the table closes, not per record: a
+// sync per append would cost a disk round trip each and make bulk entry far
+// too slow.
 //
 // The mapped tail grows the file ahead of its data, a window at a time; the
 // file is cut back to header + count x length + 1 when the table closes (and
@@ -48,6 +49,32 @@ int write_header_bytes(TableSlot& t) {
   std::array<uint8_t, 7> bytes{date[0], date[1], date[2], count[0], count[1], count[2], count[3]};
   if (!put_header(t, kDbfDateOffset, bytes)) return fail(E4::write, t.file_name);
   t.date_stamped = true;
+  return r4success;
+}
+
+// A program that ignores the locks (a script appending with a dbf library,
+// say) may have changed the file while this one waited for a key: the
+// record count or the length is then not what this program left. Writing
+// would put a record over one of the other's, so nothing is written and
+// the file is named. Asked once after each wait (the table cannot change
+// under a program that does not wait), so bulk work pays nothing.
+int check_unchanged(TableSlot& t) {
+  if (t.found_unchanged) return r4success;
+  std::array<uint8_t, 4> count{};
+  if (!t.file.read_at(kDbfCountOffset, count)) return fail(E4::read, t.file_name);
+  const uint32_t on_disk = uint32_t(count[0]) | uint32_t(count[1]) << 8 |
+                           uint32_t(count[2]) << 16 | uint32_t(count[3]) << 24;
+  const int64_t size = t.file.size();
+  const int64_t data = int64_t(t.offset_of(t.count() + 1));
+  const bool length_ok = t.unfinished_tail || size == data || size == data + 1;
+  if (on_disk != t.header.record_count || !length_ok) {
+    return fail(E4::lock, t.file_name + ": changed by another program (" + std::to_string(on_disk) +
+                              " records of " + std::to_string(t.header.record_length) +
+                              " bytes in " + std::to_string(size) + " bytes; this program left " +
+                              std::to_string(t.count()) + " in " + std::to_string(data + 1) +
+                              "): nothing was written");
+  }
+  t.found_unchanged = true;
   return r4success;
 }
 
@@ -96,6 +123,7 @@ int write_current(TableSlot& t) {
     t.attached = true;
     return r4success;
   }
+  if (check_unchanged(t) < 0) return r4error;
   if (!t.file.write_at(t.offset_of(t.recno), t.record))
     return fail(E4::write, record_detail(t, t.recno));
   if (!t.date_stamped && write_header_bytes(t) < 0) return r4error;
@@ -119,6 +147,7 @@ int append_buffer(TableSlot& t) {
     return r4retry;
   }
   if (t.count() >= 0x7FFFFFFFL) return fail(E4::write, t.file_name + ": table full");
+  if (check_unchanged(t) < 0) return r4error;
   const long n = t.count() + 1;
   std::vector<uint8_t>& bytes = t.append_bytes;
   bytes.assign(t.record.begin(), t.record.end());

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <new>
 #include <sys/stat.h>
@@ -116,6 +118,32 @@ std::string find_file(const std::string& name, const std::string& ext, std::stri
   return found;
 }
 
+std::string not_found_detail(const std::string& name, const std::string& ext) {
+  std::string shown;
+  find_file(name, ext, &shown);
+  const std::string folder = folder_part(name);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return shown;
+  std::string found;
+  while (dirent* e = ::readdir(dir)) {
+    if (upper(e->d_name) == shown) {
+      found = folder + e->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  struct stat st {};
+  if (found.empty() || ::lstat(found.c_str(), &st) != 0) return shown;
+  if (S_ISLNK(st.st_mode) && ::stat(found.c_str(), &st) != 0)
+    return shown + ": a symbolic link to nothing (" + std::strerror(errno) + ")";
+  const char* kind = S_ISDIR(st.st_mode)                          ? "a directory"
+                     : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                     : S_ISSOCK(st.st_mode)                       ? "a socket"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                  : "not a regular file";
+  return shown + ": " + kind + " stands under the name, not a file";
+}
+
 const char* hold_text(std::string text) {
   static std::array<std::string, 8> ring;
   static size_t next = 0;
@@ -185,10 +213,16 @@ int d4flush_all() {
   int result = r4success;
   for (TableSlot& t : s.tables) {
     if (!t.in_use) continue;
-    if (flush_indexes(t) < 0) result = r4error;
     // Room made ahead by appends goes, so that a table at rest (the program
     // waiting for a key) is exactly as long as its records.
     if (!t.file.trim()) result = fail(E4::write, t.file_name);
+    // What the user has confirmed is on the disk before the next key: the
+    // records first, then the indexes that find them (a power cut between
+    // leaves an index behind its table, which reindex repairs).
+    if (!t.file.sync_written()) result = fail(E4::write, t.file_name);
+    if (flush_indexes(t) < 0 || sync_indexes(t) < 0) result = r4error;
+    // The program waits now: another may change the file meanwhile.
+    t.found_unchanged = false;
   }
   s.flushing = false;
   return result;

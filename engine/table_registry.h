@@ -59,6 +59,9 @@ struct TableSlot {
   bool refused = false;       // a put was refused: the next write or add retries
   bool date_stamped = false;  // the last-update date has been written this session
   bool unfinished_tail = false;  // bytes past the last record besides the end mark: cut by the next append
+  // The file was found as this program left it since the program last
+  // waited for a key (see check_unchanged in table_records.cpp).
+  bool found_unchanged = false;
   int controlling = -1;
   std::vector<int> indexes;   // in opening order
   int synced_index = -1;      // index whose cursor stands at the current record
@@ -129,6 +132,8 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record);
 int rebuild_index(int handle);
 // Writes the dirty blocks of every index of `t`; reports a failure.
 int flush_indexes(const TableSlot& t);
+// Syncs every index of `t` written since its last sync; reports a failure.
+int sync_indexes(const TableSlot& t);
 // Closes every index of table `table` (flushing them).
 int close_indexes(int table);
 // Opens NAME.NDX at `path` for table `table`; returns its handle.
@@ -150,6 +155,10 @@ bool index_cursor_ok(IndexSlot& ix);
 // case-insensitively in its folder. Empty when there is no such file; *shown
 // gets the upper-case file name for messages either way.
 std::string find_file(const std::string& name, const std::string& ext, std::string* shown);
+// For the error when find_file found nothing: the upper-case file name, and
+// what stands under the name instead of a file, if anything ("PLAXON3.DBF:
+// a directory stands under the name, not a file").
+std::string not_found_detail(const std::string& name, const std::string& ext);
 std::string upper(std::string s);
 // The folder of a path, with its slash ("" for the current folder).
 std::string folder_part(const std::string& path);

@@ -3,10 +3,7 @@
 // record and field can be read, walked both ways, changed and appended to
 // without a crash.
 //
-// Not part of the default build. With clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/dbf_open_fuzz.cpp engine/*.cpp platform/clock.cpp -o dbf_open_fuzz
-//   ./dbf_open_fuzz -max_len=2048
+// Built and run by scripts/fuzz; its saved inputs are replayed as a test.
 #include <unistd.h>
 
 #include <cstdint>

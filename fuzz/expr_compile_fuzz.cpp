@@ -2,10 +2,7 @@
 // or give a reason, and what compiles must evaluate against any record
 // bytes, short or long, without a crash.
 //
-// Not part of the default build. With clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/expr_compile_fuzz.cpp engine/expr*.cpp engine/dates.cpp -o expr_compile_fuzz
-//   ./expr_compile_fuzz -max_len=256
+// Built and run by scripts/fuzz; its saved inputs are replayed as a test.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -2,10 +2,7 @@
 // index that can be checked, walked both ways, searched and changed without
 // a crash, and a file refused on opening must be left exactly as it was.
 //
-// Not part of the default build. With clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/ndx_open_fuzz.cpp engine/ndx_*.cpp -o ndx_open_fuzz
-//   ./ndx_open_fuzz -max_len=4096
+// Built and run by scripts/fuzz; its saved inputs are replayed as a test.
 #include <unistd.h>
 
 #include <cstdint>

@@ -38,3 +38,5 @@ void dos_clear_console() {
 }
 
 void dos_close_printer() { printer_close(); }
+
+const char* dos_printer_error() { return printer_error(); }

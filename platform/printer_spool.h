@@ -4,5 +4,9 @@
 #pragma once
 
 // Appends the bytes; false when the spool cannot be opened or written.
+// Only a regular file with one link is opened: a FIFO, a device, a symbolic
+// or a hard link under the name is refused.
 bool printer_write(const char* bytes, int count);
+// Why the last failed write failed, in words naming the file.
+const char* printer_error();
 void printer_close();

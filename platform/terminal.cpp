@@ -1,7 +1,9 @@
 // The terminal backend over termios. The terminal is put back the way we
 // found it on every way out: terminal_close (console_stop), exit() through
 // atexit, the terminating signals and the fatal ones; a stop (TSTP) restores
-// it and the continue (CONT) takes it over again and repaints.
+// it and the continue (CONT) takes it over again and repaints. A hang-up
+// (HUP) is the end of the keyboard's input: the program closes its books and
+// ends as it does at the end of redirected keys.
 //
 // What a signal handler touches is kept in plain static storage and restored
 // with write() and tcsetattr() only, both safe inside a handler.
@@ -39,7 +41,7 @@ constexpr int kEscDelayMs = 40;
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?25l";
 constexpr char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1036r\x1b[?1049l";
 
-constexpr std::array<int, 4> kTerminating = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array<int, 3> kTerminating = {SIGINT, SIGTERM, SIGQUIT};
 constexpr std::array<int, 5> kFatal = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 // --- state a signal handler may touch --------------------------------------
@@ -50,6 +52,7 @@ volatile sig_atomic_t g_entered = 0;      // our modes and screen are in force
 volatile sig_atomic_t g_resized = 0;      // SIGWINCH seen: re-read the size
 volatile sig_atomic_t g_repaint = 0;      // the picture was lost: draw it all
 volatile sig_atomic_t g_wake_fd = -1;     // the write end of the self-pipe
+volatile sig_atomic_t g_hung_up = 0;      // SIGHUP seen: the keyboard has gone
 
 void write_raw(const char* bytes, size_t count) {
   const int fd = g_tty;
@@ -124,6 +127,15 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+// A hang-up is the end of the keyboard's input, as a terminal that reads
+// nothing more: the program closes its books there, at its next key.
+void on_hang_up(int) {
+  const int saved_errno = errno;
+  g_hung_up = 1;
+  wake_reader();
+  errno = saved_errno;
+}
+
 void on_resize(int) {
   const int saved_errno = errno;
   g_resized = 1;
@@ -171,6 +183,7 @@ void install_handlers() {
   install(SIGTSTP, on_stop, 0);
   install(SIGCONT, on_continue, 0);
   install(SIGWINCH, on_resize, 0);
+  install(SIGHUP, on_hang_up, 0);
 }
 
 void restore_handlers() {
@@ -289,6 +302,7 @@ int terminal_next_key() {
   std::vector<int> decoded;
   std::array<char, 256> buffer{};
   while (t.keys.empty()) {
+    if (g_hung_up) console_end_of_input();
     terminal_draw();
     std::array<pollfd, 2> fds{{{t.tty.get(), POLLIN, 0}, {t.wake_read.get(), POLLIN, 0}}};
     const int ready = ::poll(fds.data(), fds.size(), t.decoder.pending() ? kEscDelayMs : -1);

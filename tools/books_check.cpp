@@ -4,15 +4,18 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <system_error>
 
 #include "data/book_files.h"
 #include "engine/d4.h"
+#include "engine/dbf_header.h"
 #include "engine/expr.h"
 #include "engine/field_desc.h"
 #include "engine/ndx.h"
+#include "tools/books_index_definition.h"
 
 namespace {
 
@@ -82,8 +85,9 @@ std::vector<uint8_t> encode_key(const IndexUnderCheck& index, const engine::Expr
 
 // Opens an index and prepares it for the record pass; false (with the fault
 // noted) when it cannot be checked against the records.
-bool prepare_index(const book_index& definition, const std::vector<engine::FieldDesc>& fields,
-                   FaultList* faults, IndexUnderCheck* index) {
+bool prepare_index(const book_table& table, const book_index& definition,
+                   const std::vector<engine::FieldDesc>& fields, FaultList* faults,
+                   IndexUnderCheck* index) {
   index->file = definition.name + ".NDX";
   const std::string path = file_on_disk(index->file);
   if (path.empty()) {
@@ -97,11 +101,8 @@ bool prepare_index(const book_index& definition, const std::vector<engine::Field
   }
   const engine::NdxHeader& header = index->ndx->header();
   bool ok = true;
-  const bool wants_numeric = definition.key_type != 'C';
-  if (header.numeric != wants_numeric) {
-    faults->add(index->file, std::string("key type is ") +
-                                 (header.numeric ? "numeric" : "character") + ", the ledger needs " +
-                                 (wants_numeric ? "numeric" : "character"));
+  if (const std::string differs = books_index_difference(header, definition, table); !differs.empty()) {
+    faults->add(index->file, differs);
     ok = false;
   }
   std::string error;
@@ -195,10 +196,63 @@ bool check_fields(const book_table& table, FaultList* faults, std::vector<int>* 
   return ok;
 }
 
-// A table file holds a header of 32 bytes, 32 more per field and a closing
-// 0x0D, then the records, then perhaps the end-of-file byte 0x1A.
-void check_length(const book_table& table, const std::string& path, long records,
-                  FaultList* faults) {
+std::string describe(const engine::FieldDesc& field) {
+  return field.name + " (" + std::string(1, field.type) + " " + std::to_string(field.width) + "," +
+         std::to_string(field.decimals) + ")";
+}
+
+// The table's header as its file holds it; false (with the fault noted) when
+// it cannot be read.
+bool read_header(const std::string& file, const std::string& path, FaultList* faults,
+                 engine::DbfHeader* header) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> head(std::min<uintmax_t>(ec ? 0 : size, 0xFFFF));
+  if (ec || !in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) {
+    faults->add(file, "cannot read its header");
+    return false;
+  }
+  if (const std::string bad = engine::dbf_parse_header(head, size, header); !bad.empty()) {
+    faults->add(file, bad);
+    return false;
+  }
+  return true;
+}
+
+// Fields the file holds beyond the definition, or in another order, make
+// another record layout: said as such, not as bytes out of place.
+bool check_layout(const book_table& table, const engine::DbfHeader& header, FaultList* faults) {
+  const std::string file = table.name + ".DBF";
+  bool ok = true;
+  std::vector<std::string> extra;
+  for (const engine::FieldDesc& field : header.fields) {
+    const bool defined = std::any_of(table.fields.begin(), table.fields.end(),
+                                     [&](const d4field_def& def) { return def.name == field.name; });
+    if (!defined) extra.push_back(describe(field));
+  }
+  for (const std::string& field : extra) {
+    faults->add(file, "field " + field + " is not one of the books' fields: the records are " +
+                          std::to_string(header.record_length) + " bytes, the books' " +
+                          std::to_string(book_record_length(table)));
+    ok = false;
+  }
+  if (extra.empty() && header.fields.size() == table.fields.size()) {
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+      if (header.fields[i].name == table.fields[i].name) continue;
+      faults->add(file, "field " + std::to_string(i + 1) + " is " + header.fields[i].name +
+                            ", the books define " + table.fields[i].name + " there");
+      ok = false;
+      break;
+    }
+  }
+  return ok;
+}
+
+// A table file holds its header, then the records, then perhaps the
+// end-of-file byte 0x1A.
+void check_length(const book_table& table, const engine::DbfHeader& header, const std::string& path,
+                  long records, FaultList* faults) {
   const std::string file = table.name + ".DBF";
   std::error_code ec;
   const auto size = static_cast<long long>(std::filesystem::file_size(path, ec));
@@ -206,9 +260,8 @@ void check_length(const book_table& table, const std::string& path, long records
     faults->add(file, "cannot read its length");
     return;
   }
-  const long long header = 32LL * (static_cast<long long>(table.fields.size()) + 1) + 1;
-  const long long record_length = book_record_length(table);
-  const long long needed = header + records * record_length;
+  const long long record_length = header.record_length;
+  const long long needed = header.header_length + records * record_length;
   if (size < needed) {
     faults->add(file, "the header counts " + std::to_string(records) + " records but the file is " +
                           std::to_string(size) + " bytes, " + std::to_string(needed) + " needed");
@@ -235,15 +288,18 @@ void check_table(const book_table& table, FaultList* faults, books_check_result*
   }
   std::vector<int> handles;
   std::vector<engine::FieldDesc> fields;
-  const bool fields_ok = check_fields(table, faults, &handles, &fields);
+  engine::DbfHeader header;
+  bool fields_ok = check_fields(table, faults, &handles, &fields);
+  if (!read_header(file, path, faults, &header) || !check_layout(table, header, faults))
+    fields_ok = false;
   const long records = d4record_count();
   result->records += std::max(records, 0L);
-  if (fields_ok && records >= 0) check_length(table, path, records, faults);
+  if (fields_ok && records >= 0) check_length(table, header, path, records, faults);
 
   std::vector<IndexUnderCheck> indexes;
   for (const book_index& definition : table.indexes) {
     IndexUnderCheck index;
-    if (prepare_index(definition, fields, faults, &index) && fields_ok) {
+    if (prepare_index(table, definition, fields, faults, &index) && fields_ok) {
       index.expected.reserve(static_cast<size_t>(std::max(records, 0L)) * index.key_length);
       indexes.push_back(std::move(index));
     }

@@ -2,8 +2,9 @@
 //
 // For each table: the file is there, the engine opens it, its fields are those
 // of the book definition, and its length agrees with its record count. For
-// each index: the tree is sound (engine::NdxFile::check), its key type is the
-// one the programs rely on, it lists every record exactly once, in key order,
+// each index: the tree is sound (engine::NdxFile::check), its key expression,
+// key type, key length and unique flag are the books' definition of it (see
+// books_index_definition.h), it lists every record exactly once, in key order,
 // each under the key its stored expression gives for that record.
 //
 // REQUIRES: the engine is started; no book table is open.

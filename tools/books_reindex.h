@@ -1,7 +1,8 @@
 // `books reindex`: rebuilds every index of the books in the current directory
-// from the key expression stored in it. An index file that is missing
-// altogether is made afresh from the book definition; one that the engine
-// cannot open is reported and left as it is.
+// from the key expression stored in it. An index file that is missing, that
+// does not open (a damaged header or root), or whose key expression, type,
+// length or unique flag differ from the books' definition is made anew from
+// the definition. Books that cannot be written are reported and left alone.
 //
 // REQUIRES: the engine is started; no book table is open.
 #pragma once

@@ -6,6 +6,7 @@
 
 #include "data/book_files.h"
 #include "engine/d4.h"
+#include "engine/e4error.h"
 #include "tools/books_check.h"
 #include "tools/books_command_line.h"
 #include "tools/books_demo.h"
@@ -39,11 +40,29 @@ class WorkingDirectory {
   bool entered_ = false;
 };
 
+// Where the engine's own messages go while a command runs: the command's
+// error stream, each on a line of its own, in turn with the command's faults.
+std::ostream* engine_messages = nullptr;
+
+void write_engine_message(int number, const char* text, const char* detail) {
+  *engine_messages << "Error Number: " << number << "  " << text << "  " << detail << "\n"
+                   << std::flush;
+}
+
 // Closes whatever the engine still holds, whichever way the command ends.
 struct EngineSession {
-  EngineSession() { ok = d4engine_start() >= 0; }
-  ~EngineSession() { d4close_every(); }
+  explicit EngineSession(std::ostream& err) {
+    engine_messages = &err;
+    previous_hook = e4set_error_hook(write_engine_message);
+    ok = d4engine_start() >= 0;
+  }
+  ~EngineSession() {
+    d4close_every();
+    e4set_error_hook(previous_hook);
+    engine_messages = nullptr;
+  }
   bool ok = false;
+  e4error_hook previous_hook = nullptr;
 };
 
 // New books may make their directory; the other commands need it to exist.
@@ -120,6 +139,15 @@ int run_reindex(std::ostream& out, std::ostream& err) {
     err << "books reindex: not every index was rebuilt\n";
     return kExitFailed;
   }
+  // What a rebuild cannot mend (a table's own damage) is still there: say so.
+  const books_check_result left = books_check();
+  if (!left.faults.empty()) {
+    print_faults(left.faults, err);
+    const size_t total = left.faults.size() + static_cast<size_t>(left.faults_left_out);
+    err << "books reindex: indexes rebuilt, but " << total
+        << (total == 1 ? " fault is" : " faults are") << " left that reindexing cannot mend\n";
+    return kExitFailed;
+  }
   out << "indexes rebuilt\n";
   return kExitDone;
 }
@@ -140,7 +168,7 @@ int books_run(const std::vector<std::string>& words, std::ostream& out, std::ost
     err << "books: " << command.directory << ": cannot enter: " << ec.message() << "\n";
     return kExitFailed;
   }
-  EngineSession engine;
+  EngineSession engine(err);
   if (!engine.ok) {
     err << "books: the data engine did not start\n";
     return kExitFailed;

@@ -1,6 +1,9 @@
 // Opening damaged table files: each is refused with the damage error naming
 // the file, and nothing is written to it; bytes past the last record are
 // reported and left unread.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -151,10 +154,50 @@ TEST_F(DamagedTableTest, MissingTableIsAnOpenErrorNamingIt) {
 
 
 
-// A file longer than its count (an append cut off before it raised the count)
-// opens with the header's count and a message naming the file; the tail is
-// never read, nothing is written at the open, and the next append writes over
-// it, leaving a sound file.
+// Something other than a file under a table's or an index's name is named
+// in the error, so that the user knows what to put right; nothing waits on
+// a FIFO.
+TEST_F(DamagedTableTest, WhatStandsInPlaceOfABookFileIsNamed) {
+  struct Case {
+    const char* what;
+    void (*plant)(const char* name);
+    const char* says;
+  } cases[] = {
+      {"directory", [](const char* n) { std::filesystem::create_directory(n); },
+       ": a directory stands under the name, not a file"},
+      {"FIFO", [](const char* n) { ASSERT_EQ(::mkfifo(n, 0600), 0); },
+       ": a FIFO stands under the name, not a file"},
+      {"device", [](const char* n) { std::filesystem::create_symlink("/dev/zero", n); },
+       ": a device stands under the name, not a file"},
+      {"dangling link", [](const char* n) { std::filesystem::create_symlink("gone.dbf", n); },
+       ": a symbolic link to nothing (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_book();
+    std::filesystem::rename("BOOK.DBF", "SAFE.DBF");
+    c.plant("BOOK.DBF");
+    EXPECT_EQ(d4open_table("BOOK"), r4error);
+    EXPECT_EQ(last_detail(), std::string("BOOK.DBF") + c.says);
+    EXPECT_EQ(errors(), std::vector<int>{int(E4::open)});
+    std::filesystem::remove("BOOK.DBF");
+    std::filesystem::rename("SAFE.DBF", "BOOK.DBF");
+
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    c.plant("NUMS.NDX");
+    EXPECT_EQ(i4attach("NUMS"), r4error);
+    EXPECT_EQ(last_detail(), std::string("NUMS.NDX") + c.says);
+    reported().clear();
+    d4close_every();
+    std::filesystem::remove_all("BOOK.DBF");
+    std::filesystem::remove_all("NUMS.NDX");
+  }
+}
+
+// A file longer than its count by what might be a record (an append cut off
+// before it raised the count) opens with the header's count and a message
+// naming the file; the tail is never read, nothing is written at the open,
+// and the next append writes over it, leaving a sound file.
 TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
   make_book();
   const std::string ignored = "BOOK.DBF: data after the last record is ignored";
@@ -162,8 +205,6 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
       {"record 6 half written", [](auto& b) { b.pop_back(); b.insert(b.end(), 9, 'x'); }},
       {"record 6 whole with its end mark, count not raised", set_byte(4, 4)},
       {"a stray byte in place of the end mark", set_byte(129 + 5 * 18, 'Q')},
-      {"room made ahead: zeros past the end mark",
-       [](auto& b) { b.insert(b.end(), 4096, uint8_t{0}); }},
       {"an unfinished record, its end mark and zeros", [](auto& b) {
          b[4] = 4;
          b.insert(b.end(), 4096, uint8_t{0});
@@ -197,6 +238,40 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
     EXPECT_EQ(d4record_count(), count + 1);
     d4goto_record(count + 1);
     EXPECT_EQ(f4as_int(f4ref("NUM")), 77);
+    d4close_every();
+  }
+}
+
+// Room an append had made ahead, which holds no record, is no damage: a
+// locked open cuts it away without a word, and the file is sound at once.
+// An unlocked open may not cut the file: it reports the room and leaves it.
+TEST_F(DamagedTableTest, RoomPastTheEndMarkIsCutAwaySilentlyUnderTheLock) {
+  make_book();
+  const Damage rooms[] = {
+      {"zeros past the end mark", [](auto& b) { b.insert(b.end(), 4096, uint8_t{0}); }},
+      {"zeros in place of the end mark", [](auto& b) {
+         b.back() = 0;
+         b.insert(b.end(), 70000, uint8_t{0});
+       }},
+  };
+  for (const auto& d : rooms) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> bad = sound_;
+    d.apply(bad);
+    write_bytes("BOOK.DBF", bad);
+    ASSERT_GE(d4open_table_unlocked("BOOK"), 0);
+    EXPECT_EQ(last_detail(), "BOOK.DBF: data after the last record is ignored");
+    reported().clear();
+    d4close_every();
+    EXPECT_EQ(file_bytes("BOOK.DBF"), bad);
+
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(d4record_count(), 5);
+    EXPECT_EQ(file_bytes("BOOK.DBF"), sound_);
+    d4close_every();
+    ASSERT_GE(d4open_table("BOOK"), 0);
+    EXPECT_TRUE(errors().empty());
     d4close_every();
   }
 }

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <new>
 
 #include "tests/engine/table_fixture.h"
 
@@ -62,27 +63,31 @@ TEST(ErrorHookDeath, FatalErrorsRunTheCleanupThenExitWithStatusOne) {
   }
 }
 
-// The address sanitizer (gcc says so by a macro, clang by a feature test).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
+// The address sanitizer takes over an allocation that cannot be had (and
+// reports it itself, without calling the new handler): there the test calls
+// the handler the engine installed, as operator new would.
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
+#define PLAXON_ADDRESS_SANITIZER 1
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PLAXON_ADDRESS_SANITIZER)
+constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
 
 TEST(ErrorHookDeath, MemoryThatCannotBeHadIsFatalError900) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reports huge allocations itself";
   EXPECT_EXIT(
       {
         d4engine_start();
         e4set_error_hook(nullptr);
-        std::vector<char> huge(size_t(1) << 62);
-        std::printf("%d", huge[12345]);
+        if (kAddressSanitizer) {
+          if (std::new_handler handler = std::get_new_handler()) handler();
+        } else {
+          std::vector<char> huge(size_t(1) << 62);
+          std::printf("%d", huge[12345]);
+        }
       },
       ::testing::ExitedWithCode(1), "Error Number: 900  Out of Memory");
 }

@@ -75,8 +75,7 @@ TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBri
 
   ASSERT_GE(d4open_table("LEDGER"), 0);
   EXPECT_EQ(d4record_count(), 200);
-  EXPECT_EQ(last_detail(), "LEDGER.DBF: data after the last record is ignored");
-  reported().clear();
+  EXPECT_TRUE(errors().empty());  // the room the appends made ahead is cut away
   ASSERT_GE(i4attach("ACCNO"), 0);
   ASSERT_GE(i4attach("REF"), 0);
   ASSERT_EQ(i4rebuild(-1), r4success);
@@ -84,6 +83,52 @@ TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBri
   d4close_every();
   EXPECT_EQ(entries_on_disk("REF.NDX"), 200);
   EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 200);
+}
+
+// A rebuild stopped at any write, sync or rename leaves each index file the
+// whole old tree or the whole new one: it opens, and is a sound tree with
+// either the entries it had or all of them. (The index was behind its table
+// before: the old tree has 300 entries, the new one 2000.) The stray copy
+// a stopped rebuild leaves beside it is written over by the next.
+TEST_F(WriteBackTest, ARebuildStoppedAtAnyWriteLeavesEachIndexWholeOldOrNew) {
+  make_ledger({}, true);
+  append_many(0, 300);
+  d4close_every();
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  append_many(300, 2000);  // no index open: both fall behind
+  d4close_every();
+  const auto ref_before = file_bytes("REF.NDX");
+  const auto acc_before = file_bytes("ACCNO.NDX");
+  int stop = 1;
+  for (;; ++stop) {
+    SCOPED_TRACE("stopped at write " + std::to_string(stop));
+    write_bytes("REF.NDX", ref_before);
+    write_bytes("ACCNO.NDX", acc_before);
+    bool finished = false;
+    killed_child(
+        [] {
+          d4open_table("LEDGER");
+          i4attach("ACCNO");
+          i4attach("REF");
+          i4rebuild(-1);
+          std::ofstream("finished");
+        },
+        stop);
+    finished = std::filesystem::exists("finished");
+    for (const char* index : {"REF.NDX", "ACCNO.NDX"}) {
+      const long entries = entries_on_disk(index);
+      EXPECT_TRUE(entries == 300 || entries == 2000) << index << ": " << entries;
+    }
+    ASSERT_GE(d4open_table("LEDGER"), 0);
+    EXPECT_GE(i4attach("ACCNO"), 0);
+    EXPECT_GE(i4attach("REF"), 0);
+    EXPECT_TRUE(errors().empty());
+    d4close_every();
+    if (finished) break;
+  }
+  EXPECT_GT(stop, 8);  // every write of both rebuilds was a stopping place
+  EXPECT_EQ(entries_on_disk("REF.NDX"), 2000);
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 2000);
 }
 
 // An append to a table whose index is damaged below its root succeeds (the

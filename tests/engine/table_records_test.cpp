@@ -95,12 +95,12 @@ TEST_F(RecordsTest, RecordsThatAddReturnedSurviveAKilledProgram) {
   for (int i = 0; i < kAdded; ++i) expected += " |B" + std::to_string(i) + "|" + std::to_string(i % 900 + 1) + ".00||1.50|\n";
   expect_readers_see(expected);
 
+  // The room the appends had made ahead holds no record: the open cuts it
+  // away without a word.
   ASSERT_GE(d4open_table("LEDGER"), 0);
   EXPECT_EQ(d4record_count(), kAdded + 1);
-  ASSERT_EQ(reported().size(), 1u);
-  EXPECT_EQ(reported()[0].number, int(E4::data_corrupt));
-  EXPECT_EQ(reported()[0].detail, kDataIgnored);
-  reported().clear();
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(file_bytes("LEDGER.DBF").size(), exact);
   std::string walked = "A9";
   for (int i = 0; i < kAdded; ++i) walked += ",B" + std::to_string(i);
   EXPECT_TRUE(walk() == walked);
@@ -115,6 +115,53 @@ TEST_F(RecordsTest, RecordsThatAddReturnedSurviveAKilledProgram) {
   d4close_every();
   if (!python_dbf_present()) GTEST_SKIP() << "/usr/bin/python3 with dbf is not installed";
   if (!perl_xbase_present()) GTEST_SKIP() << "Perl XBase is not installed";
+}
+
+// Another program that ignores the locks changes the table while this one
+// waits for a key: the next write notices, names the file, and writes
+// nothing over the other's work; the other's record stays as it wrote it.
+TEST_F(RecordsTest, ATableChangedByAnotherProgramIsNeverWrittenOver) {
+  struct Case {
+    const char* what;
+    std::string other;  // the other program's shell command
+    long count_after;
+  } cases[] = {
+      {"python3-dbf appends a record",
+       "/usr/bin/python3 -c \"import dbf; t = dbf.Table('LEDGER.DBF'); t.open(mode=dbf.READ_WRITE); "
+       "t.append({'cashref2': 'PY1', 'acc_no': 9}); t.close()\"",
+       3},
+      {"bytes appended without the count", "printf ' OTHER' >> LEDGER.DBF", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_ledger({{"A1", 1, "", 1}, {"A2", 2, "", 2}}, true);
+    ASSERT_EQ(d4flush_all(), r4success);  // the program waits for a key
+    ASSERT_EQ(std::system(c.other.c_str()), 0);
+    const auto after_other = file_bytes("LEDGER.DBF");
+
+    d4blank_record();
+    f4put_text(ref_f, "MINE");
+    EXPECT_EQ(d4add_record(), r4error);
+    ASSERT_EQ(reported().size(), 1u);
+    EXPECT_EQ(reported()[0].number, int(E4::lock));
+    EXPECT_TRUE(reported()[0].detail.starts_with("LEDGER.DBF: changed by another program"))
+        << reported()[0].detail;
+    EXPECT_TRUE(reported()[0].detail.ends_with("nothing was written")) << reported()[0].detail;
+    reported().clear();
+    ASSERT_EQ(d4goto_record(1), r4success);
+    f4put_text(ref_f, "A9");
+    EXPECT_EQ(d4write_record(), r4error);
+    reported().clear();
+    d4close_every();
+    reported().clear();
+    EXPECT_EQ(file_bytes("LEDGER.DBF"), after_other);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry);
+  }
+  // A program that waits and finds the file as it left it writes as ever.
+  make_ledger({{"A1", 1, "", 1}}, true);
+  ASSERT_EQ(d4flush_all(), r4success);
+  append({"A2", 2, "", 2});
+  EXPECT_TRUE(errors().empty());
 }
 
 // Appends leave the file exactly as long as its records whenever the engine

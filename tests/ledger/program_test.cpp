@@ -125,6 +125,39 @@ TEST_F(ProgramTest, MissingOrUnusableBooksEndWithStatusOne) {
   }
 }
 
+TEST_F(ProgramTest, AClosedStandardStreamNeverLandsOnABookFile) {
+  // Started with a standard stream closed, a program must not hand its
+  // descriptor to a book file: its messages would be written into the books
+  // or its keys read out of them. Records beyond PLAXON3's count make the
+  // engine report while books check has the table open; the keys make ledger
+  // ring its bell in the options form.
+  struct Case {
+    const char* program;
+    const char* redirections;
+    bool damaged;  // PLAXON3.DBF holds bytes beyond its count for the run
+    int status;
+  } cases[] = {
+      {"tools/books", "check . 2>&-", true, 1},
+      {"ledger/ledger", ">&- < keys.in 2>/dev/null", false, 0},
+      {"ledger/ledger", "2>&- < keys.in", false, 0},
+      {"ledger/ledger", "<&- 2>/dev/null", false, 2},
+  };
+  const fs::path dir = books_.dir();
+  std::ofstream(dir / "keys.in", std::ios::binary) << "O\rMa\x1bXQ\r";
+  const fs::path ledger_table = dir / "PLAXON3.DBF";
+  const std::string sound = files_in(dir)["PLAXON3.DBF"];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.redirections);
+    if (c.damaged) std::ofstream(ledger_table, std::ios::binary) << sound << std::string(200, 'X');
+    const auto before = files_in(dir);
+    const ProgramRun r = run_program("cd " + shell_quoted(dir.string()) + " && " +
+                                     shell_quoted(built_program(c.program)) + " " + c.redirections);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(files_in(dir) == before) << "the books were written to";
+    if (c.damaged) std::ofstream(ledger_table, std::ios::binary) << sound;
+  }
+}
+
 TEST_F(ProgramTest, SecondLedgerOnBooksInUseGetsTheLockErrorAndEnds) {
   // The first ledger waits on the main menu with its books open and locked.
   const std::string dir = books_.dir().string();

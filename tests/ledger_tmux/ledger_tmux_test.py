@@ -3,7 +3,8 @@
 start it on new books, walk the three menus, add a posting on the receipts
 form and a gross invoice on the gross form, post cash and a multiple entry
 (their screens compared with the pictures the screen tests use), leave the
-screens, quit; then read the books back.
+screens, quit; then read the books back. Then a hang-up of the terminal after
+a posting: the program closes its books and ends as at the end of its input.
 
     ledger_tmux_test.py LEDGER BOOKS TERM
 """
@@ -11,6 +12,7 @@ screens, quit; then read the books back.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -87,6 +89,39 @@ def type_fields(t, fields):
             t.send_text(text)
         if enter:
             t.send("Enter")
+def program_pid(t):
+    """The pid of the program the pane's shell runs."""
+    shell = int(t.pane("#{pane_pid}"))
+    with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+        children = f.read().split()
+    return int(children[0])
+
+
+def hang_up_after_a_posting(ledger, books, term, dir_):
+    subprocess.run([books, "new", dir_], check=True, stdout=subprocess.DEVNULL)
+    with Tmux(ledger, term=term, cwd=dir_) as t:
+        t.wait_for(MAIN)
+        t.send("1", "Enter")
+        t.wait_for(RECEIPTS)
+        t.send("A")
+        for text in ("HUP001", "100", "050393", "01", "Before hang-up"):
+            t.send_text(text)
+        t.send("Enter")
+        t.send_text("0")
+        t.send_text("10.00")
+        t.send("Enter")
+        t.send_text("400")
+        t.send_text("00")
+        t.wait_for(lambda s: " Not found ????" in s and "HUP001" in s)
+        os.kill(program_pid(t), signal.SIGHUP)
+        status = t.wait_exit()
+        expect(status == 2, "a hang-up ends as the end of input, with status 2, not %r" % status, t)
+    check = subprocess.run([books, "check", dir_], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    expect(check.returncode == 0, "books check after the hang-up: " + check.stdout.decode())
+    read = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "ledger", "read_ledger.py")],
+                          cwd=dir_, stdout=subprocess.PIPE, check=True)
+    expect(read.stdout.decode().startswith("HUP001|100|19930305|1|Before hang-up|0|10.00|"),
+           "the posting as read back: %r" % read.stdout.decode())
 
 
 def main():
@@ -218,6 +253,7 @@ def main():
                          "TMUX04|1|19930305|1|Labour|1|0.00|0.00|40.00|0.00|410|0",
                          "TMUX04|1|19930305|1|VAT Recd/Paid|1|0.00|0.00|0.00|17.50|890|0"],
                "the postings as read back: %r" % lines)
+        hang_up_after_a_posting(ledger, books, term, os.path.join(work, "hang-up"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("ok")

@@ -113,13 +113,15 @@ def main():
             check(t.pane("#{alternate_on}") == "0", "alternate screen left on after SIGTERM")
             check(t.pane("#{cursor_flag}") == "1", "cursor left hidden after SIGTERM")
 
-    # A fatal signal, and a hang-up, likewise.
-    for sig in (signal.SIGSEGV, signal.SIGHUP, signal.SIGINT):
+    # A fatal signal likewise; a hang-up is the end of the keyboard's input
+    # (status 2), the program ending as it does at the end of a key file.
+    for sig, expected in ((signal.SIGSEGV, 128 + signal.SIGSEGV), (signal.SIGHUP, 2),
+                          (signal.SIGINT, 128 + signal.SIGINT)):
         with Tmux([keyecho], term="tmux-256color") as t:
             t.wait_for("Press keys")
             os.kill(program_pid(t), sig)
             status = t.wait_exit()
-            check(status == 128 + sig, "status after %s: %s" % (sig.name, status))
+            check(status == expected, "status after %s: %s" % (sig.name, status))
             check(t.pane("#{alternate_on}") == "0", "alternate screen left on after " + sig.name)
             check(t.pane("#{cursor_flag}") == "1", "cursor left hidden after " + sig.name)
 

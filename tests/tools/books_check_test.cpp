@@ -2,12 +2,18 @@
 // repairs what an index rebuild can repair.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <unistd.h>
 
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "data/book_files.h"
 #include "engine/d4.h"
 #include "engine/ndx.h"
 #include "tests/tools/books_scratch.h"
 #include "tools/books_posting_writer.h"
+#include "tools/books_run.h"
 
 namespace {
 
@@ -81,12 +87,45 @@ void spoil_plx33_leaf(const fs::path& dir) {
   write_bytes(dir / "PLX33.NDX", 512L * leaf, std::string("\xff\x7f", 2));
 }
 
-void remake_plx33_as_text(const fs::path& dir) {
-  fs::remove(dir / "PLX33.NDX");
+// PLX33 made anew on another key: a sound tree in the wrong order.
+std::function<void(const fs::path&)> remake_plx33_on(const char* expression) {
+  return [expression](const fs::path& dir) {
+    fs::remove(dir / "PLX33.NDX");
+    with_engine(dir, [expression] {
+      ASSERT_GE(d4open_table("PLAXON3"), 0);
+      ASSERT_GE(i4create("PLX33", expression), 0);
+    });
+  };
+}
+
+std::function<void(const fs::path&)> set_bytes(const char* file, long offset, std::string bytes) {
+  return [=](const fs::path& dir) { write_bytes(dir / file, offset, bytes); };
+}
+
+// PLAXON3 with a field the books do not define, its records and indexes
+// otherwise sound.
+void add_field_to_plaxon3(const fs::path& dir) {
   with_engine(dir, [] {
+    std::vector<d4field_def> fields = book_table_named("PLAXON3")->fields;
+    fields.push_back({"EXTRA", 'C', 10, 0});
+    ASSERT_EQ(d4create_table("WIDER", fields), 0);
+    ASSERT_GE(d4open_table("WIDER"), 0);
     ASSERT_GE(d4open_table("PLAXON3"), 0);
-    ASSERT_GE(i4create("PLX33", "STR(ACC_NO,3)"), 0);
+    const long count = d4record_count();
+    for (long n = 1; n <= count; ++n) {
+      ASSERT_GE(d4open_table("PLAXON3"), 0);
+      ASSERT_EQ(d4goto_record(n), 0);
+      std::vector<std::string> values;
+      for (const d4field_def& f : fields)
+        if (f.name != "EXTRA") values.push_back(f4as_text(f4ref(f.name.c_str())));
+      ASSERT_GE(d4open_table("WIDER"), 0);
+      d4blank_record();
+      for (size_t i = 0; i < values.size(); ++i)
+        f4put_text(f4ref(fields[i].name.c_str()), values[i].c_str());
+      ASSERT_GE(d4add_record(), 0);
+    }
   });
+  fs::rename(dir / "WIDER.DBF", dir / "PLAXON3.DBF");
 }
 
 struct DamageCase {
@@ -124,8 +163,40 @@ TEST(BooksCheck, FindsEachDamageAndReindexRepairsWhatItCan) {
        },
        {"PLAXON3.DBF"},
        false},
-      {"index of the wrong key type", remake_plx33_as_text,
-       {"PLX33.NDX: key type is character, the ledger needs numeric"},
+      {"index of the wrong key type", remake_plx33_on("STR(ACC_NO,3)"),
+       {"PLX33.NDX: key expression is 'STR(ACC_NO,3)', the books define 'ACC_NO'; key type is "
+        "character, the books define numeric; key length is 3, the books define 8"},
+       true},
+      {"index on another field", remake_plx33_on("NL_NO"),
+       {"PLX33.NDX: key expression is 'NL_NO', the books define 'ACC_NO'"},
+       true},
+      {"index on the date of today", remake_plx33_on("DATE()"),
+       {"PLX33.NDX: key expression is 'DATE()', the books define 'ACC_NO'"},
+       true},
+      {"index on a constant", remake_plx33_on("1/0"),
+       {"PLX33.NDX: key expression is '1/0', the books define 'ACC_NO'"},
+       true},
+      {"index marked unique", set_bytes("PLX34.NDX", 23, "\x01"),
+       {"PLX34.NDX: marked unique, the books define it not unique"},
+       true},
+      {"index of another key length", set_bytes("PLX32.NDX", 12, "\x07"),
+       {"PLX32.NDX: key length is 7, the books define 6"},
+       true},
+      // What an interrupted rebuild or a full disk used to leave.
+      {"index header counting blocks beyond the file", set_bytes("PLX33.NDX", 4, "\xff\xff"),
+       {"PLX33.NDX: index file is damaged: the header counts 65535 blocks"},
+       true},
+      {"index whose root never reached the file",
+       [](const fs::path& d) { fs::resize_file(d / "PLX35.NDX", 512); },
+       {"PLX35.NDX: index file is damaged"},
+       true},
+      {"index without even a header",
+       [](const fs::path& d) { fs::resize_file(d / "NAM22.NDX", 100); },
+       {"NAM22.NDX: index file is damaged: no header block"},
+       true},
+      {"table with a field the books do not define", add_field_to_plaxon3,
+       {"PLAXON3.DBF: field EXTRA (C 10,0) is not one of the books' fields: the records are 83 "
+        "bytes, the books' 73"},
        false},
   };
   for (const DamageCase& c : cases) {
@@ -138,11 +209,17 @@ TEST(BooksCheck, FindsEachDamageAndReindexRepairsWhatItCan) {
     for (const std::string& fault : c.faults) {
       EXPECT_NE(checked.err.find(fault), std::string::npos) << fault << "\n" << checked.err;
     }
+    EXPECT_EQ(checked.err.find("bytes beyond"), std::string::npos) << checked.err;
+    // Reindex mends what it can; what it cannot mend it names, and fails.
+    const auto reindexed = run_books({"reindex", scratch.str()});
+    const auto again = run_books({"check", scratch.str()});
     if (c.reindex_repairs) {
-      const auto reindexed = run_books({"reindex", scratch.str()});
       EXPECT_EQ(reindexed.status, 0) << reindexed.err;
-      const auto again = run_books({"check", scratch.str()});
       EXPECT_EQ(again.status, 0) << again.err;
+    } else {
+      EXPECT_EQ(reindexed.status, 1);
+      EXPECT_NE(reindexed.err.find("PLAXON3.DBF: "), std::string::npos) << reindexed.err;
+      EXPECT_EQ(again.status, 1);
     }
   }
 }
@@ -155,18 +232,54 @@ TEST(BooksCheck, DeletedRecordsStayInTheIndexesUntilPacked) {
   EXPECT_EQ(checked.status, 0) << checked.err;
 }
 
-TEST(BooksReindex, LeavesAnIndexItCannotOpenAlone) {
+// The engine's own messages and the tool's faults share one stream, each a
+// line of its own, in the order they happened.
+TEST(BooksReindex, EngineMessagesAndFaultsAreOneALineInOneStream) {
   ScratchDir scratch;
   ASSERT_EQ(run_books({"demo", scratch.str()}).status, 0);
-  fs::resize_file(scratch / "NAM22.NDX", 100);  // not even a header
-  const auto reindexed = run_books({"reindex", scratch.str()});
+  std::ofstream(scratch / "NAMES2.DBF", std::ios::app | std::ios::binary) << std::string(300, 'X');
+  for (const char* command : {"check", "reindex"}) {
+    SCOPED_TRACE(command);
+    std::ostringstream out, err;
+    EXPECT_EQ(books_run({command, scratch.str()}, out, err), 1);
+    const std::string text = err.str();
+    EXPECT_NE(text.find("Error Number: 300  Data File is Damaged  NAMES2.DBF: the file holds records "
+                        "beyond its record count\nNAMES2.DBF: "),
+              std::string::npos)
+        << text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.starts_with("Error Number: ") || line.starts_with("NAMES2.DBF: ") ||
+                  line.starts_with("NAM2") || line.starts_with("books "))
+          << line;
+    }
+  }
+}
+
+// Books that cannot be written are said to be read-only, and nothing is
+// touched. (Root may write anything: the tool then runs as nobody.)
+TEST(BooksReindex, ReadOnlyBooksAreSaidToBeReadOnly) {
+  ScratchDir scratch;
+  ASSERT_EQ(run_books({"demo", scratch.str()}).status, 0);
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    before[entry.path().filename()] = read_text(entry.path());
+    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  std::vector<std::string> argv = {books_test::books_binary(), "reindex", scratch.str()};
+  if (::geteuid() == 0)
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  const auto reindexed = books_test::run_program(argv);
   EXPECT_EQ(reindexed.status, 1);
-  EXPECT_NE(reindexed.err.find("NAM22.NDX"), std::string::npos) << reindexed.err;
-  EXPECT_EQ(fs::file_size(scratch / "NAM22.NDX"), 100u);
-  // The other tables' indexes were rebuilt all the same.
-  const auto checked = run_books({"check", scratch.str()});
-  EXPECT_EQ(checked.status, 1);
-  EXPECT_EQ(checked.err.find("PLX3"), std::string::npos) << checked.err;
+  EXPECT_NE(reindexed.err.find("OPTION2.DBF: the books are read-only: OPTION2.DBF cannot be written "
+                               "(Permission denied); nothing was rebuilt"),
+            std::string::npos)
+      << reindexed.err;
+  EXPECT_EQ(reindexed.err.find("Index File is Damaged"), std::string::npos) << reindexed.err;
+  for (const auto& [name, bytes] : before) EXPECT_EQ(read_text(scratch / name), bytes) << name;
+  fs::permissions(scratch.path(), fs::perms::owner_all);
 }
 
 }  // namespace
