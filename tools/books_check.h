@@ -4,7 +4,9 @@
 // of the book definition, and its length agrees with its record count. For
 // each index: the tree is sound (engine::NdxFile::check), its key type is the
 // one the programs rely on, it lists every record exactly once, in key order,
-// each under the key its stored expression gives for that record.
+// each under the key its stored expression gives for that record. It keeps
+// nothing per record or entry while the books are sound (a fingerprint of
+// each index is compared; see books_check.cpp).
 //
 // REQUIRES: the engine is started; no book table is open.
 #pragma once
