@@ -9,7 +9,7 @@
 //  - A few beside the tree go in one by one, as any insert, in key order (so
 //    that the entries of one leaf go in together, mostly straight to the
 //    leaf its key's appends go to).
-//  - Many (at least kBulk, and a quarter of the entries the tree may hold)
+//  - Many (at least kBulk, and an eighth of the entries the tree may hold)
 //    go in with a rebuild: the tree's entries gathered, the queued ones put
 //    after them, the whole sorted and written afresh with full leaves. That
 //    costs a pass over the tree, but far less than the inserts would.
@@ -66,7 +66,7 @@ NdxStatus NdxFile::apply_queue() const {
 
   NdxStatus status;
   const uint64_t room = uint64_t(im.header.block_count) * im.header.keys_per_block;
-  if (m >= kBulk && uint64_t(m) * 4 >= room) {
+  if (m >= kBulk && uint64_t(m) * 8 >= room) {
     // The tree's entries first (the queued ones are above them all in record
     // order; the rebuild sorts the whole by key).
     std::vector<uint8_t> all_keys;
