@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +50,8 @@ constexpr size_t kNdxDirtyLimit = 8192;
 // Bytes of queued appends (keys and record numbers) an index holds before it
 // puts them into the tree without waiting to be read or flushed.
 constexpr size_t kNdxQueueBytes = size_t(8) << 20;
+
+using NdxEntryVisitor = std::function<void(std::span<const uint8_t> key, uint32_t record)>;
 
 class NdxFile {
  public:
@@ -141,6 +144,9 @@ class NdxFile {
   // Walks the whole tree: keys in order, every block reachable once, counts.
   // Fills `entries` with every (key, record) in order.
   NdxStatus check(std::vector<std::pair<std::vector<uint8_t>, uint32_t>>* entries) const;
+  // The same walk, handing each (key, record) to `visit` in order instead of
+  // keeping them (`visit` may be empty).
+  NdxStatus check_each(const NdxEntryVisitor& visit) const;
 
   // Compares two encoded keys the way this index orders them.
   int compare(std::span<const uint8_t> a, std::span<const uint8_t> b) const;

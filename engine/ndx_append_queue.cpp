@@ -6,9 +6,10 @@
 // queue goes into the tree before anything reads or otherwise changes the
 // index, at a flush and at close, or when kNdxQueueBytes have gathered:
 //
-//  - A few beside the tree go in one by one, in the order they came, as any
-//    insert (mostly straight to the leaf its key's appends go to).
-//  - Many (at least kBulk, and a quarter of the entries the tree may hold)
+//  - A few beside the tree go in one by one, as any insert, in key order (so
+//    that the entries of one leaf go in together, mostly straight to the
+//    leaf its key's appends go to).
+//  - Many (at least kBulk, and an eighth of the entries the tree may hold)
 //    go in with a rebuild: the tree's entries gathered, the queued ones put
 //    after them, the whole sorted and written afresh with full leaves. That
 //    costs a pass over the tree, but far less than the inserts would.
@@ -65,7 +66,7 @@ NdxStatus NdxFile::apply_queue() const {
 
   NdxStatus status;
   const uint64_t room = uint64_t(im.header.block_count) * im.header.keys_per_block;
-  if (m >= kBulk && uint64_t(m) * 4 >= room) {
+  if (m >= kBulk && uint64_t(m) * 8 >= room) {
     // The tree's entries first (the queued ones are above them all in record
     // order; the rebuild sorts the whole by key).
     std::vector<uint8_t> all_keys;
@@ -84,8 +85,11 @@ NdxStatus NdxFile::apply_queue() const {
     status = self.rebuild_tree(std::move(all_keys), std::move(all_records));
     if (!status.ok) return status;
   } else {
-    for (size_t i = 0; i < m; ++i) {
-      status = self.insert_one(std::span<const uint8_t>(keys).subspan(i * k, k), records[i]);
+    // In key order, so that each leaf takes its entries one after another
+    // (its blocks at hand, splits where the entries stand).
+    const std::vector<uint32_t> order = m > 1 ? im.key_order(keys, records) : std::vector<uint32_t>{0};
+    for (const uint32_t i : order) {
+      status = self.insert_one(std::span<const uint8_t>(keys).subspan(size_t(i) * k, k), records[i]);
       if (!status.ok) {
         im.damaged = true;
         im.reset_cursor();

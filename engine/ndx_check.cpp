@@ -24,7 +24,7 @@ struct NdxFile::Impl::Walk {
   bool have_last = false;
   NdxKey last_key;
   uint32_t last_record = 0;
-  std::vector<std::pair<std::vector<uint8_t>, uint32_t>>* entries;
+  const NdxEntryVisitor* each;
 
   NdxStatus visit(uint32_t block, int depth, std::optional<std::span<const uint8_t>> low,
                   std::optional<std::span<const uint8_t>> high) {
@@ -61,7 +61,7 @@ struct NdxFile::Impl::Walk {
         last_key.assign(key.begin(), key.end());
         last_record = record;
         have_last = true;
-        if (entries) entries->emplace_back(last_key, record);
+        if (each && *each) (*each)(last_key, record);
       }
       return NdxStatus::good();
     }
@@ -83,8 +83,15 @@ struct NdxFile::Impl::Walk {
 };
 
 NdxStatus NdxFile::check(std::vector<std::pair<std::vector<uint8_t>, uint32_t>>* entries) const {
+  if (!entries) return check_each({});
+  entries->clear();
+  return check_each([entries](std::span<const uint8_t> key, uint32_t record) {
+    entries->emplace_back(std::vector<uint8_t>(key.begin(), key.end()), record);
+  });
+}
+
+NdxStatus NdxFile::check_each(const NdxEntryVisitor& visit) const {
   Impl& im = *impl_;
-  if (entries) entries->clear();
   if (NdxStatus st = apply_queue(); !st.ok) return st;
   uint64_t blocks = 0;
   std::string why;
@@ -96,7 +103,7 @@ NdxStatus NdxFile::check(std::vector<std::pair<std::vector<uint8_t>, uint32_t>>*
     return im.corrupt("the header counts " + std::to_string(im.header.block_count) + " blocks but the file holds " +
                       std::to_string(blocks));
   }
-  Impl::Walk walk{im, std::vector<bool>(im.header.block_count, false), -1, false, {}, 0, entries};
+  Impl::Walk walk{im, std::vector<bool>(im.header.block_count, false), -1, false, {}, 0, &visit};
   return walk.visit(im.header.root, 0, std::nullopt, std::nullopt);
 }
 

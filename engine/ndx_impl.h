@@ -67,6 +67,10 @@ struct NdxFile::Impl {
     queued_keys.clear();
     queued_records.clear();
   }
+  // Where each entry of `keys` (back to back) and `records` stands in
+  // (key, record) order: the positions of the entries, sorted
+  // (ndx_rebuild.cpp).
+  std::vector<uint32_t> key_order(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records) const;
   // The entries of the subtree at `block`, appended flat; false on damage.
   bool gather(uint32_t block, int depth, std::vector<uint8_t>* keys, std::vector<uint32_t>* records,
               NdxStatus* status);

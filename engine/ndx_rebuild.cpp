@@ -100,11 +100,47 @@ void radix_sort(std::vector<SortItem>& items) {
   for (int b = 0; b < 8; ++b) pass([b](const SortItem& it) { return static_cast<size_t>((it.prefix >> (8 * b)) & 0xff); });
 }
 
+// Sorts small fixed records instead of the entries themselves: the first
+// eight key bytes as an unsigned number whose order is the key order
+// (numeric keys: the double's bits turned so), the record, and where the
+// whole key lies in the flat keys. The result is in (key, record) order.
+std::vector<SortItem> sort_entries(bool numeric, size_t k, const std::vector<uint8_t>& flat,
+                                   const std::vector<uint32_t>& records) {
+  const size_t total = records.size();
+  std::vector<SortItem> items(total);
+  for (size_t i = 0; i < total; ++i) {
+    const uint8_t* key = flat.data() + i * k;
+    items[i].prefix = numeric ? number_order(std::span(key, 8)) : text_order(key, k);
+    items[i].record = records[i];
+    items[i].index = static_cast<uint32_t>(i);
+  }
+  const size_t tail = numeric ? 0 : (k > 8 ? k - 8 : 0);
+  if (tail == 0) {
+    radix_sort(items);
+  } else {
+    const uint8_t* keys = flat.data();
+    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int c = std::memcmp(keys + a.index * k + 8, keys + b.index * k + 8, tail);
+      return c != 0 ? c < 0 : a.record < b.record;
+    });
+  }
+  return items;
+}
+
 void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
+
+std::vector<uint32_t> NdxFile::Impl::key_order(const std::vector<uint8_t>& keys,
+                                               const std::vector<uint32_t>& records) const {
+  const std::vector<SortItem> items = sort_entries(header.numeric, key_length(), keys, records);
+  std::vector<uint32_t> order(items.size());
+  for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+  return order;
+}
 
 NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries) {
   Impl& im = *impl_;
@@ -142,21 +178,11 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     return im.failure("rebuild: " + std::to_string(keys_in.size()) + " key bytes for " +
                       std::to_string(records.size()) + " records");
 
-  // Sort small fixed records instead of the entries themselves: the first
-  // eight key bytes as an unsigned number whose order is the key order
-  // (numeric keys: the double's bits turned so), the record, and where the
-  // whole key lies in the flat keys.
   const size_t total = records.size();
-  const std::vector<uint8_t> flat = std::move(keys_in);
-  std::vector<SortItem> items(total);
-  for (size_t i = 0; i < total; ++i) {
-    const uint32_t record = records[i];
+  for (const uint32_t record : records)
     if (record == 0) return im.failure("record number 0 cannot be indexed");
-    const uint8_t* key = flat.data() + i * k;
-    items[i].prefix = im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k);
-    items[i].record = record;
-    items[i].index = static_cast<uint32_t>(i);
-  }
+  const std::vector<uint8_t> flat = std::move(keys_in);
+  std::vector<SortItem> items = sort_entries(im.header.numeric, k, flat, records);
   records = {};
   const size_t tail = im.header.numeric ? 0 : (k > 8 ? k - 8 : 0);
   const uint8_t* keys = flat.data();
@@ -165,14 +191,6 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     if (tail == 0) return 0;
     return std::memcmp(keys + a.index * k + 8, keys + b.index * k + 8, tail);
   };
-  if (tail == 0) {
-    radix_sort(items);
-  } else {
-    std::sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
-      const int c = key_compare(a, b);
-      return c != 0 ? c < 0 : a.record < b.record;
-    });
-  }
   size_t count = total;
   if (count > 0) {
     // Equal (key, record) pairs are one entry; a unique index keeps the

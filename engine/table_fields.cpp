@@ -5,6 +5,7 @@
 // its own table's buffer whichever table is selected.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "engine/dates.h"
+#include "engine/decimal_quotient.h"
 #include "engine/table_registry.h"
 
 namespace engine {
@@ -82,15 +84,13 @@ bool parse_number(std::string_view text, double* out) {
   return true;
 }
 
-constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The common shape of stored numbers, "  -123.45": blanks, a minus, digits,
 // a point and digits, blanks. With at most 15 digits the value is the digits
-// as a whole number divided by a power of ten, both exact, so the one
-// rounding of the division gives the nearest double, as from_chars does.
+// as a whole number divided by a power of ten, both exact, so the correctly
+// rounded quotient is the nearest double, as from_chars gives.
 // False for any other text (the caller then parses it in full).
-bool plain_number(std::string_view text, double* out) {
+template <bool kFused>
+[[gnu::always_inline]] inline bool plain_number(std::string_view text, double* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && *p == ' ') ++p;
@@ -111,15 +111,16 @@ bool plain_number(std::string_view text, double* out) {
   }
   while (p < end && *p == ' ') ++p;
   if (p != end || count == 0 || count > 15) return false;
-  const double value = double(digits) / kExactTens[point < 0 ? 0 : count - point];
+  const double value = decimal_quotient<kFused>(digits, point < 0 ? 0 : count - point);
   *out = negative ? -value : value;
   return true;
 }
 
 // The stored value of a numeric field: blanks and unreadable digits read 0.
-double number_of(std::string_view text) {
+template <bool kFused>
+[[gnu::always_inline]] inline double number_of(std::string_view text) {
   double v = 0;
-  if (plain_number(text, &v)) return v;
+  if (plain_number<kFused>(text, &v)) return v;
   std::string_view s = trim(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
@@ -261,16 +262,43 @@ const char* f4as_text(int field) {
   return hold_text(std::string(raw(r)));
 }
 
-double f4as_double(int field) {
+namespace engine {
+namespace {
+
+template <bool kFused>
+[[gnu::always_inline]] inline double field_value(int field) {
   FieldRef r = checked_field(field);
   if (!r.table) return 0;
   const std::string_view text = raw(r);
   switch (r.field->type) {
     case 'D': return double(date_to_days(text));
     case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
-    default: return number_of(text);
+    default: return number_of<kFused>(text);
   }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("fma")]] double field_value_fused(int field) { return field_value<true>(field); }
+#else
+double field_value_fused(int field) { return field_value<false>(field); }
+#endif
+double field_value_divided(int field) { return field_value<false>(field); }
+
+// The reader for this processor, chosen at the first read.
+using FieldReader = double (*)(int);
+double field_value_first(int field);
+constinit std::atomic<FieldReader> field_reader{field_value_first};
+
+double field_value_first(int field) {
+  const FieldReader reader = has_fused_multiply_add() ? field_value_fused : field_value_divided;
+  field_reader.store(reader, std::memory_order_relaxed);
+  return reader(field);
+}
+
+}  // namespace
+}  // namespace engine
+
+double f4as_double(int field) { return field_reader.load(std::memory_order_relaxed)(field); }
 
 long f4as_int(int field) {
   const double v = f4as_double(field);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,21 +67,68 @@ std::string show_key(const engine::NdxFile& ndx, const std::vector<uint8_t>& key
   return "'" + std::string(key.begin(), key.end()) + "'";
 }
 
-// One index being checked: the file, its compiled expression and the key that
-// each record should have, all keys in one flat buffer.
+// One index being checked: the file, its compiled expression, and a
+// fingerprint of the entries its records call for: the sum of a hash of
+// each (key, record) pair, which does not depend on the order the pairs come
+// in. The tree's entries give the same sum and count exactly when (but for a
+// chance of one in 2^64) they are those pairs, each once; only then is
+// nothing kept per record, so the check of a large ledger needs no memory
+// for it. When they differ, a second pass names the faults.
 struct IndexUnderCheck {
   std::string file;  // "PLX33.NDX"
   std::unique_ptr<engine::NdxFile> ndx;
   engine::Expr expression;
   size_t key_length = 0;
-  std::vector<uint8_t> expected;  // key_length bytes per record, record 1 first
+  uint64_t expected_sum = 0;
+  uint64_t expected_count = 0;
 };
 
-std::vector<uint8_t> encode_key(const IndexUnderCheck& index, const engine::ExprValue& value) {
-  if (index.ndx->header().numeric) return engine::ndx_number_key(value.number);
-  std::vector<uint8_t> key(index.key_length, ' ');
-  std::copy_n(value.text.begin(), std::min(value.text.size(), index.key_length), key.begin());
-  return key;
+uint64_t mixed(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// The hash of one entry, summed into the fingerprint.
+uint64_t entry_hash(std::span<const uint8_t> key, uint32_t record) {
+  uint64_t h = mixed(record + 0x9e3779b97f4a7c15ULL * (key.size() + 1));
+  size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, key.data() + i, 8);
+    h = mixed(h ^ word);
+  }
+  uint64_t rest = 0;
+  std::memcpy(&rest, key.data() + i, key.size() - i);
+  return mixed(h ^ rest ^ 0x5851f42d4c957f2dULL);
+}
+
+void encode_key(const IndexUnderCheck& index, const engine::ExprValue& value, std::vector<uint8_t>* key) {
+  if (index.ndx->header().numeric) {
+    *key = engine::ndx_number_key(value.number);
+    return;
+  }
+  key->assign(index.key_length, ' ');
+  std::copy_n(value.text.begin(), std::min(value.text.size(), index.key_length), key->begin());
+}
+
+// Record `n` of the selected table laid out as the definition's fields (the
+// layout the key expressions were compiled for) into `record`; false when it
+// cannot be read.
+bool read_in_layout(long n, const std::vector<int>& handles, const std::vector<engine::FieldDesc>& fields,
+                    std::vector<uint8_t>* record) {
+  if (d4goto_record(n) < 0) return false;
+  (*record)[0] = d4is_deleted() ? '*' : ' ';
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string_view text = f4as_text(handles[i]);
+    const size_t width = static_cast<size_t>(fields[i].width);
+    auto out = record->begin() + fields[i].offset;
+    std::fill_n(out, width, ' ');
+    std::copy_n(text.begin(), std::min(text.size(), width), out);
+  }
+  return true;
 }
 
 // Opens an index and prepares it for the record pass; false (with the fault
@@ -126,41 +174,53 @@ bool prepare_index(const book_table& table, const book_index& definition,
   return ok;
 }
 
-// Compares the index's entries with the keys its records give.
-void compare_entries(IndexUnderCheck& index, long records, FaultList* faults) {
-  std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries;
-  const engine::NdxStatus walked = index.ndx->check(&entries);
+// Compares the index's entries with the keys its records give: their
+// fingerprints first, then, when those differ, entry by entry.
+void compare_entries(IndexUnderCheck& index, long records, const std::vector<int>& handles,
+                     const std::vector<engine::FieldDesc>& fields, size_t record_length, FaultList* faults) {
+  uint64_t sum = 0, count = 0;
+  const engine::NdxStatus walked = index.ndx->check_each([&](std::span<const uint8_t> key, uint32_t record) {
+    sum += entry_hash(key, record);
+    ++count;
+  });
   if (!walked.ok) {
     faults->add(index.file, walked.message);
     return;
   }
+  if (sum == index.expected_sum && count == index.expected_count) return;
+
+  // Something is wrong: every entry against its record.
   std::vector<char> seen(static_cast<size_t>(records) + 1, 0);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const auto& [key, record] = entries[i];
-    if (i > 0 && index.ndx->compare(entries[i - 1].first, key) > 0) {
-      faults->add(index.file, "keys out of order at record " + std::to_string(record));
+  std::vector<uint8_t> record(record_length, ' ');
+  std::vector<uint8_t> expected;
+  bool unreadable = false;
+  index.ndx->check_each([&](std::span<const uint8_t> key_span, uint32_t number) {
+    const std::vector<uint8_t> key(key_span.begin(), key_span.end());
+    if (number == 0 || number > static_cast<uint64_t>(records)) {
+      faults->add(index.file, "entry for record " + std::to_string(number) + ", beyond the table's " +
+                                  std::to_string(records) + " records");
+      return;
     }
-    if (record == 0 || record > static_cast<uint64_t>(records)) {
-      faults->add(index.file, "entry for record " + std::to_string(record) +
-                                  ", beyond the table's " + std::to_string(records) + " records");
-      continue;
+    if (seen[number]) {
+      faults->add(index.file, "record " + std::to_string(number) + " is listed more than once");
+      return;
     }
-    if (seen[record]) {
-      faults->add(index.file, "record " + std::to_string(record) + " is listed more than once");
-      continue;
+    seen[number] = 1;
+    if (unreadable) return;
+    if (!read_in_layout(static_cast<long>(number), handles, fields, &record)) {
+      unreadable = true;
+      return;
     }
-    seen[record] = 1;
-    const auto expected_begin = index.expected.begin() + (record - 1) * index.key_length;
-    const std::vector<uint8_t> expected(expected_begin, expected_begin + index.key_length);
+    encode_key(index, index.expression.evaluate(record), &expected);
     if (key.size() != expected.size() || index.ndx->compare(key, expected) != 0) {
-      faults->add(index.file, "record " + std::to_string(record) + " is listed under " +
+      faults->add(index.file, "record " + std::to_string(number) + " is listed under " +
                                   show_key(*index.ndx, key) + " but its key is " +
                                   show_key(*index.ndx, expected));
     }
-  }
-  for (long record = 1; record <= records; ++record) {
-    if (!seen[record]) {
-      faults->add(index.file, "record " + std::to_string(record) + " is missing");
+  });
+  for (long record_number = 1; record_number <= records; ++record_number) {
+    if (!seen[static_cast<size_t>(record_number)]) {
+      faults->add(index.file, "record " + std::to_string(record_number) + " is missing");
     }
   }
 }
@@ -299,36 +359,35 @@ void check_table(const book_table& table, FaultList* faults, books_check_result*
   std::vector<IndexUnderCheck> indexes;
   for (const book_index& definition : table.indexes) {
     IndexUnderCheck index;
+<<<<<<< HEAD
     if (prepare_index(table, definition, fields, faults, &index) && fields_ok) {
       index.expected.reserve(static_cast<size_t>(std::max(records, 0L)) * index.key_length);
       indexes.push_back(std::move(index));
     }
+=======
+    if (prepare_index(definition, fields, faults, &index) && fields_ok) indexes.push_back(std::move(index));
+>>>>>>> speed
   }
 
-  // One pass over the records gives every index its expected keys.
+  // One pass over the records gives every index its fingerprint.
+  const size_t record_length = static_cast<size_t>(book_record_length(table));
   if (!indexes.empty()) {
-    std::vector<uint8_t> record(static_cast<size_t>(book_record_length(table)), ' ');
+    std::vector<uint8_t> record(record_length, ' ');
+    std::vector<uint8_t> key;
     for (long n = 1; n <= records; ++n) {
-      if (d4goto_record(n) < 0) {
+      if (!read_in_layout(n, handles, fields, &record)) {
         faults->add(file, "record " + std::to_string(n) + " cannot be read");
         indexes.clear();
         break;
       }
-      record[0] = d4is_deleted() ? '*' : ' ';
-      for (size_t i = 0; i < fields.size(); ++i) {
-        const std::string_view text = f4as_text(handles[i]);
-        const size_t width = static_cast<size_t>(fields[i].width);
-        auto out = record.begin() + fields[i].offset;
-        std::fill_n(out, width, ' ');
-        std::copy_n(text.begin(), std::min(text.size(), width), out);
-      }
       for (IndexUnderCheck& index : indexes) {
-        const std::vector<uint8_t> key = encode_key(index, index.expression.evaluate(record));
-        index.expected.insert(index.expected.end(), key.begin(), key.end());
+        encode_key(index, index.expression.evaluate(record), &key);
+        index.expected_sum += entry_hash(key, static_cast<uint32_t>(n));
+        ++index.expected_count;
       }
     }
   }
-  for (IndexUnderCheck& index : indexes) compare_entries(index, records, faults);
+  for (IndexUnderCheck& index : indexes) compare_entries(index, records, handles, fields, record_length, faults);
   d4close_table();
 }
 

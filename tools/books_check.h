@@ -5,7 +5,9 @@
 // each index: the tree is sound (engine::NdxFile::check), its key expression,
 // key type, key length and unique flag are the books' definition of it (see
 // books_index_definition.h), it lists every record exactly once, in key order,
-// each under the key its stored expression gives for that record.
+// each under the key its stored expression gives for that record. It keeps
+// nothing per record or entry while the books are sound (a fingerprint of
+// each index is compared; see books_check.cpp).
 //
 // REQUIRES: the engine is started; no book table is open.
 #pragma once

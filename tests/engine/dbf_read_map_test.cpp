@@ -1,7 +1,6 @@
 // Reads through the table file's mapping: the same bytes as the file holds,
 // including bytes written after the mapping was made and bytes of a file that
-// outgrew it; nothing past the length given; at most the budget of the file
-// served, the rest (and long reads) left to the caller.
+// outgrew it, long reads and reads far apart; nothing past the length given.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,17 +50,32 @@ TEST_F(ReadMapTest, ReadsWhatTheFileHoldsAfterEveryWriteAndGrowth) {
   EXPECT_EQ(via(map, 7, 6), "RECORD");
 }
 
-TEST_F(ReadMapTest, RefusesPastTheLengthGivenLongReadsAndChunksPastTheBudget) {
-  DbfReadMap map(size_t(2) << 20);
+TEST_F(ReadMapTest, RefusesPastTheLengthGivenAndServesLongAndDistantReads) {
+  DbfReadMap map;
   put(0, "0123456789");
-  put(uint64_t(5) << 20, "five");
   std::vector<uint8_t> out(4);
   EXPECT_FALSE(map.read(fd_, 10, 8, out));  // bytes 8..11 of a 10-byte file
+  EXPECT_FALSE(map.read(fd_, 10, ~uint64_t(0) - 1, out));  // an offset that wraps
   EXPECT_EQ(via(map, 0, 10), "0123456789");
-  EXPECT_EQ(via(map, 0, 8192), "(refused)");
-  EXPECT_EQ(via(map, (uint64_t(1) << 20) + 3, 2), std::string(2, '\0'));  // second MiB: within the budget
-  EXPECT_EQ(via(map, uint64_t(5) << 20, 4), "(refused)");                 // a third MiB: past it
-  EXPECT_EQ(via(map, 2, 3), "234");                                      // touched ones still served
+  // A long read, and reads many megabytes apart: all from the one mapping.
+  const std::string block(20000, 'b');
+  put(uint64_t(70) << 20, block);
+  EXPECT_EQ(via(map, uint64_t(70) << 20, block.size()), block);
+  EXPECT_EQ(via(map, uint64_t(35) << 20, 3), std::string(3, '\0'));
+  EXPECT_EQ(via(map, 2, 3), "234");
+  // A record that straddles a page boundary of the mapping.
+  put(4096 - 3, "across");
+  EXPECT_EQ(via(map, 4096 - 3, 6), "across");
+}
+
+TEST_F(ReadMapTest, AFileCutShortIsReadOnlyWithinItsNewLength) {
+  DbfReadMap map;
+  put(0, std::string(10000, 'x'));
+  EXPECT_EQ(via(map, 9000, 4), "xxxx");
+  ASSERT_EQ(::ftruncate(fd_, 100), 0);
+  std::vector<uint8_t> out(4);
+  EXPECT_FALSE(map.read(fd_, 100, 9000, out));  // the page past the end is never touched
+  EXPECT_EQ(via(map, 96, 4), "xxxx");
 }
 
 }  // namespace

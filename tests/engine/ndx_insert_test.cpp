@@ -243,4 +243,44 @@ TEST(NdxInsert, AppendsUnderRecurringKeysKeepLeavesFull) {
   }
 }
 
+// Appends onto a large index made before (the ledger of a business that has
+// run for years): references of a dozen series whose counters have wrapped
+// round, so that each new entry goes after the entries of a key already
+// there, all over the tree. The tree keeps its entries in order and stays
+// about as compact as a rebuilt one.
+TEST(NdxInsert, AppendsOntoALargeIndexKeepItCompact) {
+  constexpr int kSeries = 12;
+  constexpr uint32_t kBefore = 16000;
+  // A few go in one by one, splitting leaves where they land; from an eighth
+  // of the tree on, the tree is rebuilt with them, full.
+  const struct {
+    uint32_t appended;
+    double most_blocks;  // times the blocks of full leaves
+  } cases[] = {{1500, 1.25}, {2500, 1.1}, {6000, 1.1}};
+  for (const auto [appended, most_blocks] : cases) {
+    SCOPED_TRACE(appended);
+    ndx_test::ScratchDir dir;
+    std::unique_ptr<NdxFile> ndx;
+    ASSERT_TRUE(NdxFile::create(dir.file("R.NDX"), "K", false, 6, false, &ndx).ok);
+    std::mt19937 rng(11);
+    std::vector<int> issued(kSeries, 0);
+    auto append = [&](uint32_t r) {
+      const size_t series = rng() % kSeries;
+      const std::string ref = std::to_string(100000 * (series + 1) + ++issued[series] % 1000);
+      return ndx->insert(ndx_test::text_key(ref.substr(0, 6)), r).ok;
+    };
+    uint32_t r = 1;
+    for (; r <= kBefore; ++r) ASSERT_TRUE(append(r));
+    Entries got;
+    ASSERT_TRUE(ndx->check(&got).ok);  // the first session's entries go in
+    const uint32_t rebuilt_blocks = ndx->header().block_count;
+    for (; r <= kBefore + appended; ++r) ASSERT_TRUE(append(r));
+    const NdxStatus st = ndx->check(&got);
+    ASSERT_TRUE(st.ok) << st.message;
+    EXPECT_EQ(got.size(), kBefore + appended);
+    const uint32_t full = (kBefore + appended) / ndx->header().keys_per_block + 1;
+    EXPECT_LT(ndx->header().block_count, full * most_blocks) << "rebuilt before: " << rebuilt_blocks;
+  }
+}
+
 }  // namespace

@@ -185,6 +185,38 @@ TEST_F(RecordsTest, TableAtRestIsExactlyAsLongAsItsRecords) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Records are read through a mapping of the table made when it opened: a
+// table that grows far past it while open, and records that lie across the
+// mapping's pages, read back as written, first and last alike.
+TEST_F(RecordsTest, RecordsReadBackWhileTheTableGrowsPastItsMapping) {
+  const std::vector<d4field_def> wide{{"NO", 'N', 7, 0}, {"A", 'C', 254, 0}, {"B", 'C', 254, 0},
+                                      {"C", 'C', 254, 0}, {"D", 'C', 254, 0}};
+  ASSERT_EQ(d4create_table("WIDE", wide), r4success);
+  ASSERT_GE(d4open_table("WIDE"), 0);
+  const int no = f4ref("NO"), d = f4ref("D");
+  const long count = 40000;  // some 40 MB, well past the room mapped at the open
+  for (long n = 1; n <= count; ++n) {
+    d4blank_record();
+    f4put_int(no, n);
+    f4put_text(d, std::to_string(n * 7).c_str());
+    ASSERT_EQ(d4add_record(), r4success);
+    if (n % 9973 == 0 || n == 3) {
+      // Read back while growing: the first record and the one just added.
+      ASSERT_EQ(d4goto_record(1), r4success);
+      EXPECT_EQ(f4as_int(no), 1);
+      ASSERT_EQ(d4goto_record(n), r4success);
+      EXPECT_EQ(f4as_int(no), n);
+    }
+  }
+  long wrong = 0;
+  for (long n = 1; n <= count; ++n) {
+    if (d4goto_record(n) != r4success || f4as_int(no) != n || f4as_int(d) != n * 7) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(d4goto_record(count + 1), r4error);
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::record_number)});
+}
+
 // An append cut off between its record and its count leaves the file longer
 // than the count: the open says so, keeps the count, and the next append
 // writes over the unfinished record; both independent readers then accept

@@ -87,6 +87,7 @@ void spoil_plx33_leaf(const fs::path& dir) {
   write_bytes(dir / "PLX33.NDX", 512L * leaf, std::string("\xff\x7f", 2));
 }
 
+<<<<<<< HEAD
 // PLX33 made anew on another key: a sound tree in the wrong order.
 std::function<void(const fs::path&)> remake_plx33_on(const char* expression) {
   return [expression](const fs::path& dir) {
@@ -105,6 +106,36 @@ std::function<void(const fs::path&)> set_bytes(const char* file, long offset, st
 // PLAXON3 with a field the books do not define, its records and indexes
 // otherwise sound.
 void add_field_to_plaxon3(const fs::path& dir) {
+=======
+// Swaps the accounts of two postings behind PLX33's back: every record is
+// still listed once, and as many entries as records, but two of them under
+// the other's key.
+void swap_accounts_behind_plx33(const fs::path& dir) {
+  with_engine(dir, [] {
+    ASSERT_GE(d4open_table("PLAXON3"), 0);
+    ASSERT_GE(i4attach("PLX32"), 0);
+    const int account = f4ref("ACC_NO");
+    long first = 0, second = 0;
+    ASSERT_EQ(d4goto_record(5), 0);
+    first = f4as_int(account);
+    long other = 6;
+    for (; other <= d4record_count(); ++other) {
+      ASSERT_EQ(d4goto_record(other), 0);
+      if (f4as_int(account) != first) break;
+    }
+    second = f4as_int(account);
+    ASSERT_NE(first, second);
+    ASSERT_GE(f4put_int(account, first), 0);
+    ASSERT_GE(d4write_record(), 0);
+    ASSERT_EQ(d4goto_record(5), 0);
+    ASSERT_GE(f4put_int(account, second), 0);
+    ASSERT_GE(d4write_record(), 0);
+  });
+}
+
+void remake_plx33_as_text(const fs::path& dir) {
+  fs::remove(dir / "PLX33.NDX");
+>>>>>>> speed
   with_engine(dir, [] {
     std::vector<d4field_def> fields = book_table_named("PLAXON3")->fields;
     fields.push_back({"EXTRA", 'C', 10, 0});
@@ -150,6 +181,8 @@ TEST(BooksCheck, FindsEachDamageAndReindexRepairsWhatItCan) {
       {"changed behind PLX33", change_account_behind_plx33,
        {"PLX33.NDX: record 5 is listed under", "but its key is 777"},
        true},
+      {"two accounts swapped behind PLX33", swap_accounts_behind_plx33,
+       {"PLX33.NDX: record 5 is listed under", "is listed under"}, true},
       {"index file removed", [](const fs::path& d) { fs::remove(d / "PLX34.NDX"); },
        {"PLX34.NDX: missing"},
        true},
