@@ -359,14 +359,8 @@ void check_table(const book_table& table, FaultList* faults, books_check_result*
   std::vector<IndexUnderCheck> indexes;
   for (const book_index& definition : table.indexes) {
     IndexUnderCheck index;
-<<<<<<< HEAD
-    if (prepare_index(table, definition, fields, faults, &index) && fields_ok) {
-      index.expected.reserve(static_cast<size_t>(std::max(records, 0L)) * index.key_length);
+    if (prepare_index(table, definition, fields, faults, &index) && fields_ok)
       indexes.push_back(std::move(index));
-    }
-=======
-    if (prepare_index(definition, fields, faults, &index) && fields_ok) indexes.push_back(std::move(index));
->>>>>>> speed
   }
 
   // One pass over the records gives every index its fingerprint.

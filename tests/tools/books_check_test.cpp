@@ -87,26 +87,6 @@ void spoil_plx33_leaf(const fs::path& dir) {
   write_bytes(dir / "PLX33.NDX", 512L * leaf, std::string("\xff\x7f", 2));
 }
 
-<<<<<<< HEAD
-// PLX33 made anew on another key: a sound tree in the wrong order.
-std::function<void(const fs::path&)> remake_plx33_on(const char* expression) {
-  return [expression](const fs::path& dir) {
-    fs::remove(dir / "PLX33.NDX");
-    with_engine(dir, [expression] {
-      ASSERT_GE(d4open_table("PLAXON3"), 0);
-      ASSERT_GE(i4create("PLX33", expression), 0);
-    });
-  };
-}
-
-std::function<void(const fs::path&)> set_bytes(const char* file, long offset, std::string bytes) {
-  return [=](const fs::path& dir) { write_bytes(dir / file, offset, bytes); };
-}
-
-// PLAXON3 with a field the books do not define, its records and indexes
-// otherwise sound.
-void add_field_to_plaxon3(const fs::path& dir) {
-=======
 // Swaps the accounts of two postings behind PLX33's back: every record is
 // still listed once, and as many entries as records, but two of them under
 // the other's key.
@@ -133,9 +113,24 @@ void swap_accounts_behind_plx33(const fs::path& dir) {
   });
 }
 
-void remake_plx33_as_text(const fs::path& dir) {
-  fs::remove(dir / "PLX33.NDX");
->>>>>>> speed
+// PLX33 made anew on another key: a sound tree in the wrong order.
+std::function<void(const fs::path&)> remake_plx33_on(const char* expression) {
+  return [expression](const fs::path& dir) {
+    fs::remove(dir / "PLX33.NDX");
+    with_engine(dir, [expression] {
+      ASSERT_GE(d4open_table("PLAXON3"), 0);
+      ASSERT_GE(i4create("PLX33", expression), 0);
+    });
+  };
+}
+
+std::function<void(const fs::path&)> set_bytes(const char* file, long offset, std::string bytes) {
+  return [=](const fs::path& dir) { write_bytes(dir / file, offset, bytes); };
+}
+
+// PLAXON3 with a field the books do not define, its records and indexes
+// otherwise sound.
+void add_field_to_plaxon3(const fs::path& dir) {
   with_engine(dir, [] {
     std::vector<d4field_def> fields = book_table_named("PLAXON3")->fields;
     fields.push_back({"EXTRA", 'C', 10, 0});
