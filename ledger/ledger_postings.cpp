@@ -2,7 +2,7 @@
 
 #include "engine/append_group.h"
 #include "engine/d4.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/d4.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "platform/keyboard.h"
 #include "platform/scripted_console.h"
 #include "platform/video.h"

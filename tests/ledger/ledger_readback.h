@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/d4.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "tests/ledger/run_program.h"
 
 namespace ledger_test {

@@ -218,7 +218,7 @@ TEST_F(MenusTest, ItemsNotBuiltYetSaySoAndReturnToTheirMenu) {
     std::string keys;
     Shown back_in;
   } cases[] = {
-      {"R\r1\r", Shown::reports},
+      {"R\r3\r", Shown::reports},
       {"R\rT\r", Shown::reports},
   };
   for (const Case& c : cases) {
