@@ -1,0 +1,120 @@
+// Trial Balance: the nominal codes' net balances in debit and credit columns,
+// the VAT totals, and the account balances summed per band of accounts.
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "ledger/report_actions.h"
+#include "reports/name_look_ups.h"
+#include "reports/report_frame.h"
+#include "reports/report_text.h"
+
+namespace {
+
+struct ColumnTotals {
+  double debit = 0, credit = 0;
+};
+
+// One line of the nominal part: looked-up number and name, and the amount in
+// the debit (column 26) or the credit (column 36) column.
+void nominal_line(int column, double amount, double* column_total) {
+  ++report_state.line_count;
+  report_line(1, "");
+  report_int_at(1, looked_up_name.number, 3);
+  report_chars_at(5, looked_up_name.name.c_str(), 19);
+  report_amount_at(column, amount);
+  *column_total += amount;
+  page_check();
+}
+
+// The previous nominal code's line from the net columns of its totals; a code
+// whose net amounts are equal (to within 0.001) prints nothing.
+void finish_nominal(ColumnTotals* columns) {
+  MoneyColumns& t = report_state.account_totals;
+  const double net = t.net_paid - t.net_received;
+  if (net > 0.001)
+    nominal_line(26, net, &columns->debit);
+  else if (net < -0.001)
+    nominal_line(36, -net, &columns->credit);
+  t.net_received = t.net_paid = 0;
+}
+
+// A band's sum on a line of its own, at the debit or credit column.
+void band_line(const char* label, int column, double amount, double* column_total) {
+  page_check();
+  report_line(1, label);
+  report_amount_at(column, amount);
+  *column_total += amount;
+  ++report_state.line_count;
+}
+
+void trial_balance_body() {
+  report_prologue(1, 0, 24, 79);
+  report_state.account_totals = report_state.report_totals = {};
+  report_state.group_count = 0;
+  ColumnTotals columns;
+  double bank_cash = 0, sales = 0, purchases = 0;
+  report_state.line_count = 1;
+  report_start_dated();
+  report_line(1, "TRIAL BALANCE ");
+  report_line(1, "NLNO DETAILS              ---dr---  ---cr---  ");
+  report_line(1, "---- ---------------      --------- --------- ");
+  report_line(1, "");
+  report_state.line_count += 4;
+
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx34);
+  d4first_record();
+  long previous = 0;
+  for (; !d4at_end(); d4step(1)) {
+    const long nominal = f4as_int(book_handles.nl_no);
+    const bool first = report_state.group_count++ == 0;
+    if (!first && nominal != previous) finish_nominal(&columns);
+    add_to_totals();
+    page_check();
+    // The same number finds the same name: look it up once per code.
+    if (first || nominal != previous) look_up_nominal_name(nominal);
+    previous = nominal;
+  }
+  finish_nominal(&columns);
+  ++report_state.line_count;
+  page_check();
+  const MoneyColumns& all = report_state.report_totals;
+  report_line(1, "VAT Totals");
+  report_amount_at(26, all.vat_paid);
+  report_amount_at(36, all.vat_received);
+  columns.debit += all.vat_paid;
+  columns.credit += all.vat_received;
+  page_check();
+
+  report_line(1, "Account Balances", 2);
+  ++report_state.line_count;
+  i4make_current(book_handles.plx33);
+  for (d4first_record(); !d4at_end(); d4step(1)) {
+    const long account = f4as_int(book_handles.acc_no);
+    if (account < 0 || account > 1000) continue;
+    (account <= 99 ? bank_cash : account <= 500 ? sales : purchases) += ledger_record_money().balance();
+  }
+  constexpr const char* kBankCash = "Bank/Cash A/cs 0-99";
+  if (bank_cash > 0.001)
+    band_line(kBankCash, 26, bank_cash, &columns.debit);
+  else if (bank_cash < -0.001)
+    band_line(kBankCash, 36, -bank_cash, &columns.credit);
+  band_line("Sales A/cs 101-499", 26, sales, &columns.debit);
+  band_line("Purchase A/cs 501-999", 36, -purchases, &columns.credit);
+
+  report_line(26, " --------- --------- ");
+  ++report_state.line_count;
+  page_check();
+  report_line(1, "Totals");
+  report_amount_at(26, columns.debit);
+  report_amount_at(36, columns.credit);
+  report_state.line_count += 2;
+  page_check();
+  report_line(26, " ========= ========= ");
+  ++report_state.line_count;
+  page_check();
+  report_finish();
+}
+
+}  // namespace
+
+void trial_balance_report() { run_report(trial_balance_body); }
