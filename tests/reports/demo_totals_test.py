@@ -6,9 +6,16 @@ Makes demo books, sets the options (REPTYPE 2: the console without stops),
 runs each report from a key file with standard output redirected, and
 compares the report's totals with the sums, to the penny:
 the Trial Balance's totals, the Account Balances' grand totals, the Nominal
-Ledger Summary's totals and the VAT Summary's lines and grand totals.
+Ledger Summary's totals and the VAT Summary's lines and grand totals; and
+the totals of the Selected Account Balances, the Nominal Ledger Analysis and
+the VAT Analysis over the whole range.
 
-    demo_totals_test.py LEDGER BOOKS [POSTINGS]
+An amount too wide for its area shows as "*" across the area, as the number
+writers make it; such an amount counts as agreeing when the sum is indeed
+too wide. Books are made in two sizes: one whose totals all fit, and the
+large one, where the biggest totals no longer do.
+
+    demo_totals_test.py LEDGER BOOKS POSTINGS...
 """
 
 import collections
@@ -21,6 +28,16 @@ import tempfile
 import dbf
 
 FROM_PER, TO_PER = 2, 5  # the VAT Summary takes only these periods
+# Amount areas of the totals lines, (column, width).
+TWO = [(26, 10), (36, 10)]
+THREE = [(30, 10), (40, 10), (50, 10)]
+
+
+def in_width(p, width):
+    """Pence as a report shows them in `width` characters: all "*" when the
+    amount does not fit."""
+    text = shown(p)
+    return "*" * width if len(text) > width else text
 
 
 def pence(value):
@@ -57,12 +74,15 @@ def set_options(directory):
                 r.from_per = FROM_PER
                 r.to_per = TO_PER
                 r.page = 23
+                r.from_acc = 0
+                r.to_acc = 999
     table.close()
 
 
 def expected_sums(rows):
     """What each report's totals must be, as {report: {line label: [amounts]}}."""
     nominal = collections.defaultdict(lambda: [0, 0])  # net received, net paid
+    account = collections.defaultdict(int)  # balance
     nr = vr = np_ = vp = 0
     bands = [0, 0, 0]
     grand_dr = grand_cr = 0
@@ -70,6 +90,8 @@ def expected_sums(rows):
     for acc, nl, code, period, a, b, c, d in rows:
         nominal[nl][0] += a
         nominal[nl][1] += c
+        if 0 <= acc <= 999:
+            account[acc] += a + b - c - d
         nr, vr, np_, vp = nr + a, vr + b, np_ + c, vp + d
         if 0 <= acc <= 99:
             bands[0] += a + b - c - d
@@ -100,6 +122,8 @@ def expected_sums(rows):
         credit -= bands[0]
     debit += bands[1]
     credit -= bands[2]
+    selected = [sum(b for b in account.values() if b > 0),
+                -sum(b for b in account.values() if b < 0)]
     vat_lines = {}
     tv = [0, 0, 0, 0]
     for code, v in sorted(vat.items()):
@@ -112,6 +136,9 @@ def expected_sums(rows):
                     "Grand Totals": [np_ + vp, nr + vr, np_ + vp - nr - vr]},
         "vat_lines": vat_lines,
         "vat_grand": tv + [tv[0] - tv[2], tv[1] - tv[3]],
+        "selected": selected,
+        "analysis": {"Totals": [np_, nr, np_ - nr], "VAT Totals": [vp, vr],
+                     "Grand Totals": [np_ + vp, nr + vr, np_ + vp - nr - vr]},
     }
 
 
@@ -132,6 +159,10 @@ def columns(line, places):
     return [line[c:c + w].strip() for c, w in places]
 
 
+def shown_at(places, sums):
+    return [in_width(p, w) for (_, w), p in zip(places, sums)]
+
+
 def line_labelled(lines, label):
     for i, line in enumerate(lines):
         if line.startswith(" " + label) and line[1 + len(label):2 + len(label)] in (" ", ""):
@@ -139,54 +170,88 @@ def line_labelled(lines, label):
     raise AssertionError("no %r line in:\n%s" % (label, "\n".join(lines[-30:])))
 
 
-def main():
-    ledger, books = sys.argv[1], sys.argv[2]
-    postings = sys.argv[3] if len(sys.argv) > 3 else "100000"
-    work = tempfile.mkdtemp(prefix="plaxon-report-totals-")
-    faults = []
+def check_books(ledger, books, work, postings, faults):
+    """Checks the reports on demo books of `postings` postings; returns how
+    many amounts were compared and how many of them were too wide."""
+    counts = [0, 0]
 
     def expect(got, want, what):
+        counts[0] += len(want)
+        counts[1] += sum(1 for w in (want.values() if isinstance(want, dict) else [want])
+                         for x in w if x.startswith("*"))
         if got != want:
-            faults.append("%s: report %r, sums %r" % (what, got, want))
+            faults.append("%s postings, %s: report %r, sums %r" % (postings, what, got, want))
 
+    directory = os.path.join(work, "books" + postings)
+    subprocess.run([books, "demo", directory, "--postings", postings], check=True,
+                   stdout=subprocess.DEVNULL)
+    set_options(directory)
+    want = expected_sums(read_postings(directory))
+
+    lines = run_report(ledger, directory, "T")
+    _, line = line_labelled(lines, "Totals")
+    expect(columns(line, TWO), shown_at(TWO, want["trial"]),
+           "Trial Balance totals")
+
+    lines = run_report(ledger, directory, "3")
+    _, line = line_labelled(lines, "Grand Totals")
+    expect(columns(line, THREE), shown_at(THREE, want["balances"]),
+           "Account Balances grand totals")
+
+    lines = run_report(ledger, directory, "5")
+    for label, sums in want["summary"].items():
+        _, line = line_labelled(lines, label)
+        places = THREE[:len(sums)]
+        expect(columns(line, places), shown_at(places, sums),
+               "Nominal Ledger Summary " + label)
+
+    lines = run_report(ledger, directory, "8")
+    places = [(3, 9), (12, 10), (22, 9), (31, 10), (42, 9), (52, 10)]
+    start = next(i for i, l in enumerate(lines) if l.startswith(" -  --------"))
+    got = {}
+    for line in lines[start + 1:]:
+        if not line[1:2].isdigit():
+            break
+        got[int(line[1])] = columns(line, places)
+    expect(got, {code: shown_at(places, v) for code, v in want["vat_lines"].items()},
+           "VAT Summary lines")
+    i, _ = line_labelled(lines, "Grand Totals")
+    grand = [(3, 9), (12, 10), (22, 9), (31, 10), (42, 10), (53, 10)]
+    expect(columns(lines[i + 1], grand), shown_at(grand, want["vat_grand"]),
+           "VAT Summary grand totals")
+
+    lines = run_report(ledger, directory, "S")
+    _, line = line_labelled(lines, "Totals")
+    expect(columns(line, TWO), shown_at(TWO, want["selected"]),
+           "Selected Account Balances totals")
+
+    lines = run_report(ledger, directory, "4")
+    for label, sums in want["analysis"].items():
+        _, line = line_labelled(lines, label)
+        places = [(46, 10), (56, 10), (67, 10)][:len(sums)]
+        expect(columns(line, places), shown_at(places, sums),
+               "Nominal Ledger Analysis " + label)
+
+    lines = run_report(ledger, directory, "7")
+    _, line = line_labelled(lines, "Grand Totals")
+    four = [(40, 9), (49, 10), (59, 9), (69, 10)]
+    expect(columns(line, four), shown_at(four, want["vat_grand"]),
+           "VAT Analysis grand totals")
+    return counts
+
+
+def main():
+    ledger, books, sizes = sys.argv[1], sys.argv[2], sys.argv[3:]
+    work = tempfile.mkdtemp(prefix="plaxon-report-totals-")
+    faults = []
     try:
-        directory = os.path.join(work, "books")
-        subprocess.run([books, "demo", directory, "--postings", postings], check=True,
-                       stdout=subprocess.DEVNULL)
-        set_options(directory)
-        want = expected_sums(read_postings(directory))
-
-        lines = run_report(ledger, directory, "T")
-        _, line = line_labelled(lines, "Totals")
-        expect(columns(line, [(26, 10), (36, 10)]), [shown(p) for p in want["trial"]],
-               "Trial Balance totals")
-
-        lines = run_report(ledger, directory, "3")
-        _, line = line_labelled(lines, "Grand Totals")
-        expect(columns(line, [(30, 10), (40, 10), (50, 10)]),
-               [shown(p) for p in want["balances"]], "Account Balances grand totals")
-
-        lines = run_report(ledger, directory, "5")
-        for label, sums in want["summary"].items():
-            _, line = line_labelled(lines, label)
-            places = [(30, 10), (40, 10), (50, 10)][:len(sums)]
-            expect(columns(line, places), [shown(p) for p in sums],
-                   "Nominal Ledger Summary " + label)
-
-        lines = run_report(ledger, directory, "8")
-        places = [(3, 9), (12, 10), (22, 9), (31, 10), (42, 9), (52, 10)]
-        start = next(i for i, l in enumerate(lines) if l.startswith(" -  --------"))
-        got = {}
-        for line in lines[start + 1:]:
-            if not line[1:2].isdigit():
-                break
-            got[int(line[1])] = columns(line, places)
-        expect(got, {code: [shown(p) for p in v] for code, v in want["vat_lines"].items()},
-               "VAT Summary lines")
-        i, _ = line_labelled(lines, "Grand Totals")
-        grand = [(3, 9), (12, 10), (22, 9), (31, 10), (42, 10), (53, 10)]
-        expect(columns(lines[i + 1], grand), [shown(p) for p in want["vat_grand"]],
-               "VAT Summary grand totals")
+        for n, postings in enumerate(sizes):
+            compared, too_wide = check_books(ledger, books, work, postings, faults)
+            print("%s postings: %d amounts compared, %d too wide for their areas"
+                  % (postings, compared, too_wide))
+            if n == 0 and too_wide:
+                faults.append("%s postings: the first books must have every total fit"
+                              % postings)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if faults:
