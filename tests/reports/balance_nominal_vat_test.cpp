@@ -44,7 +44,7 @@ Posting debit(int account, double amount, int nominal) {
   return {"X", account, "19930305", 3, "Extra", 0, amount, 0, 0, 0, nominal, 0};
 }
 
-class LedgerReportsTest : public SmallBooksTest {
+class BalanceNominalVatTest : public SmallBooksTest {
  protected:
   static void run_cases(std::span<const Case> cases) {
   for (const Case& c : cases) {
@@ -62,7 +62,7 @@ class LedgerReportsTest : public SmallBooksTest {
   }
 };
 
-TEST_F(LedgerReportsTest, WholeStreamsFollowTheLayout) {
+TEST_F(BalanceNominalVatTest, WholeStreamsFollowTheLayout) {
   const std::string k4(4, '\r');
   const Case cases[] = {
       // Every report in full, on the screen (no stop before the end) and on the printer.
@@ -131,7 +131,7 @@ TEST_F(LedgerReportsTest, WholeStreamsFollowTheLayout) {
 // negative sales sum (account 500 among the sales here) stays in the debit
 // column, and a negative account is in no band; Account Balances lists that
 // account first, among the cash books.
-TEST_F(LedgerReportsTest, TrialBalanceBandsAndANegativeAccount) {
+TEST_F(BalanceNominalVatTest, TrialBalanceBandsAndANegativeAccount) {
   add_postings({credit(1, 100.00, 882), credit(500, 100.00, 20), debit(-5, 7.00, 20)});
   const Case cases[] = {
       {"trial balance bands", trial_balance_report, with(kPlain, 23), "",
