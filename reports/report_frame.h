@@ -87,5 +87,10 @@ bool report_to_printer();
 // A screen stop: `prompt` at column 1 of the next line, then one key read
 // without echo; "q" or "Q" ends the report through report_finish.
 void report_stop(const char* prompt);
+// The page stop of the screen: the program's page prompt as report_stop
+// writes it; line_count becomes 1 when the report goes on.
+void screen_page_stop();
+// Counts one more record or section taken, held at 5 (group_count).
+void count_group();
 // Ends the report through report_finish when `key` is "q" or "Q".
 void report_quit_on(int key);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ledger/report_actions.h"
-#include "tests/reports/small_books.h"
+#include "tests/reports/balance_books.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ Posting debit(int account, double amount, int nominal) {
   return {"X", account, "19930305", 3, "Extra", 0, amount, 0, 0, 0, nominal, 0};
 }
 
-class BalanceNominalVatTest : public SmallBooksTest {
+class BalanceNominalVatTest : public BalanceBooksTest {
  protected:
   static void run_cases(std::span<const Case> cases) {
   for (const Case& c : cases) {

@@ -1,54 +1,44 @@
-// The small books of the ledger report tests: a cash book, customers 100 and
-// 250 (250 without a names record), suppliers 500 and 999; nominal codes 10
-// and 20 with names, 30 without, the contra codes 880 and 881, and 0.
-// Reconciled and open items; account 500 and nominal codes 0, 880 and 881
-// balance to nothing; account 999's one journal has equal sides. Periods 1
-// to 3, VAT codes 0, 1 and 5.
+// The small books the ledger report tests print: six names and eleven
+// postings over the accounts 0, 1 (the bank), 99 (no names record), 100
+// (a customer), 500 (a supplier whose open items sum to a few
+// 1e-15, a nil balance) and 999 (reconciled only), with reconciled and open
+// items, nominal 0 and a name without an account.
 #pragma once
 
 #include "tests/reports/report_fixture.h"
 
 namespace report_test {
 
-class SmallBooksTest : public ReportTest {
-protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    add_small_books();
-  }
+inline void add_small_books() {
+  add_names({
+      {"Bank Account", 1, 0, {"Lloyds Bank", "High Street", "", ""}},
+      {"Smith & Co", 100, 0, {"1 Mill Lane", "Barford", "Kent", "BA1 2CD"}},
+      {"Jones Supplies", 500, 0, {"Unit 4", "Trade Park", "", ""}},
+      {"Sales", 0, 1},
+      {"Purchases", 0, 200},
+      {"Contra Account", 999, 880},
+  });
+  add_postings({
+      {"J001", 0, "19930301", 3, "Opening journal", 0, 10.00, 0, 0, 0, 200, 0},
+      {"S001", 100, "19930105", 1, "Invoice 1", 5, 100.00, 17.50, 0, 0, 1, 0},
+      {"R001", 100, "19930120", 1, "Cheque", 0, 0, 0, 117.50, 0, 1, 2},
+      {"S002", 100, "19930210", 2, "Invoice 2", 5, 50.00, 8.75, 0, 0, 1, 0},
+      {"R001", 1, "19930120", 1, "Smith & Co", 0, 117.50, 0, 0, 0, 100, 2},
+      {"C001", 1, "19930125", 1, "Jones Supplies", 0, 0, 0, 47.10, 0, 500, 0},
+      {"P001", 500, "19930111", 1, "Paper", 1, 0, 0, 40.00, 7.30, 200, 0},
+      {"C001", 500, "19930125", 1, "Cheque", 0, 47.10, 0, 0, 0, 200, 0},
+      {"D001", 500, "19930131", 1, "Discount", 0, 0.20, 0, 0, 0, 200, 0},
+      {"M001", 99, "19930215", 2, "Petty cash", 0, 0, 0, 10.00, 0, 200, 0},
+      {"X001", 999, "19930228", 2, "Contra", 0, 0, 0, 25.00, 0, 880, 3},
+  });
+}
 
-  static void add_small_books() {
-    add_names({{"Bank Account", 1, 0},
-               {"Acme Ltd", 100, 0},
-               {"Oak Supplies", 500, 0},
-               {"Last Supplier", 999, 0},
-               {"Sales", 0, 10},
-               {"Purchases", 0, 20},
-               {"Sales contra", 0, 880},
-               {"Purchase contra", 0, 881}});
-    add_postings({
-        {"R001", 1, "19930110", 1, "Receipt Acme", 0, 117.50, 0, 0, 0, 880, 1},
-        {"P001", 1, "19930115", 1, "Pay Oak", 0, 0, 0, 58.75, 0, 881, 0},
-        {"I001", 100, "19930105", 1, "Invoice 1", 5, 100.00, 17.50, 0, 0, 10,
-         1},
-        {"R001", 100, "19930110", 1, "Receipt", 0, 0, 0, 117.50, 0, 880, 1},
-        {"I002", 100, "19930220", 2, "Invoice 2", 5, 40.00, 7.00, 0, 0, 10, 0},
-        {"I003", 250, "19930301", 3, "No name acct", 5, 20.00, 3.50, 0, 0, 30,
-         2},
-        {"B001", 500, "19930108", 1, "Oak bill", 1, 0, 0, 50.00, 8.75, 20, 1},
-        {"P001", 500, "19930115", 1, "Pay Oak", 0, 58.75, 0, 0, 0, 881, 0},
-        {"J001", 999, "19930228", 2, "Journal", 0, 5.00, 0, 5.00, 0, 0, 0},
-    });
-  }
-};
-
-// The settings most cases start from: the report as plain text on the
-// console, the whole range.
-inline Settings plain_text() {
+// The owner's name and address of the printed forms.
+inline Settings owner_settings() {
   Settings s;
-  s.report_type = 2;
-  s.your_name = "Tarvo Joinery";
+  s.your_name = "Plaxon Traders";
+  s.address = {"1 High Street", "Lowtown", "Midshire", "LT1 2AB"};
   return s;
 }
 
-} // namespace report_test
+}  // namespace report_test
