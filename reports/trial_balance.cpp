@@ -37,6 +37,21 @@ void finish_nominal(ColumnTotals* columns) {
   t.net_received = t.net_paid = 0;
 }
 
+// The balances of the accounts summed per band: 0 to 99 bank and cash, 100
+// to 500 sales, 501 to 1000 purchases; other numbers are in no band. Every
+// ledger record counts once, whatever the order it comes in, so the sums are
+// gathered on the walk of the nominal part rather than by a second walk.
+struct BandSums {
+  double bank_cash = 0, sales = 0, purchases = 0;
+
+  void add_record() {
+    const long account = f4as_int(book_handles.acc_no);
+    if (account < 0 || account > 1000) return;
+    (account <= 99 ? bank_cash : account <= 500 ? sales : purchases) +=
+        ledger_record_money().balance();
+  }
+};
+
 // A band's sum on a line of its own, at the debit or credit column.
 void band_line(const char* label, int column, double amount, double* column_total) {
   page_check();
@@ -51,7 +66,6 @@ void trial_balance_body() {
   report_state.account_totals = report_state.report_totals = {};
   report_state.group_count = 0;
   ColumnTotals columns;
-  double bank_cash = 0, sales = 0, purchases = 0;
   report_state.line_count = 1;
   report_start_dated();
   report_line(1, "TRIAL BALANCE ");
@@ -64,8 +78,10 @@ void trial_balance_body() {
   i4make_current(book_handles.plx34);
   d4first_record();
   long previous = 0;
+  BandSums bands;
   for (; !d4at_end(); d4step(1)) {
     const long nominal = f4as_int(book_handles.nl_no);
+    bands.add_record();
     const bool first = report_state.group_count++ == 0;
     if (!first && nominal != previous) finish_nominal(&columns);
     add_to_totals();
@@ -87,12 +103,7 @@ void trial_balance_body() {
 
   report_line(1, "Account Balances", 2);
   ++report_state.line_count;
-  i4make_current(book_handles.plx33);
-  for (d4first_record(); !d4at_end(); d4step(1)) {
-    const long account = f4as_int(book_handles.acc_no);
-    if (account < 0 || account > 1000) continue;
-    (account <= 99 ? bank_cash : account <= 500 ? sales : purchases) += ledger_record_money().balance();
-  }
+  const double bank_cash = bands.bank_cash, sales = bands.sales, purchases = bands.purchases;
   constexpr const char* kBankCash = "Bank/Cash A/cs 0-99";
   if (bank_cash > 0.001)
     band_line(kBankCash, 26, bank_cash, &columns.debit);
