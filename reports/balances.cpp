@@ -5,6 +5,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/balance_columns.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -21,12 +22,17 @@ struct AccountLine {
   double reconciled = 0;  // balance of the account's reconciled records
 };
 
+// Debit, credit and their difference at columns 30, 40 and 50 of the current line.
+void debit_credit_balance(double debit, double credit) {
+  report_amount_at(30, debit);
+  report_amount_at(40, credit);
+  report_amount_at(50, debit - credit);
+}
+
 // Completes the account's line on the line of its heading.
 void complete_account_line(const AccountLine& line) {
   const MoneyColumns& t = report_state.account_totals;
-  report_amount_at(30, t.debit());
-  report_amount_at(40, t.credit());
-  report_amount_at(50, t.debit() - t.credit());
+  debit_credit_balance(t.debit(), t.credit());
   if (line.account > kLastCashBook && !balance_is_zero(line.reconciled))
     report_amount_at(62, line.reconciled);
 }
@@ -72,9 +78,7 @@ MoneyColumns balances_section(long last_account, bool* first_of_report) {
   const MoneyColumns& t = report_state.report_totals;
   report_line(30, " --------- --------- ---------");
   report_line(1, "Totals");
-  report_amount_at(30, t.debit());
-  report_amount_at(40, t.credit());
-  report_amount_at(50, t.debit() - t.credit());
+  debit_credit_balance(t.debit(), t.credit());
   report_line(30, "---------- --------- ---------");
   report_state.line_count += 3;
   if (report_to_screen()) {
@@ -100,9 +104,7 @@ void account_balances_body() {
   }
   report_line(30, "---------- --------- ---------", 2);
   report_line(1, "Grand Totals");
-  report_amount_at(30, grand_debit);
-  report_amount_at(40, grand_credit);
-  report_amount_at(50, grand_debit - grand_credit);
+  debit_credit_balance(grand_debit, grand_credit);
   report_line(30, "========== ========= =========");
   report_line(1, "The RECONCILED? column shows the difference between reconciled items.");
   report_line(1, "If amount is more than 0.00 PRINT ACCOUNT HISTORY on the Account No.");
@@ -113,27 +115,16 @@ void account_balances_body() {
 
 // ---- Selected Account Balances -----------------------------------------------
 
-struct ColumnTotals {
-  double debit = 0, credit = 0;
-};
-
 // The account's line, when its balance is not zero: the looked-up number and
 // name, and the balance in the debit or the credit column.
 void selected_account_line(long account, double* reconciled, ColumnTotals* columns) {
   MoneyColumns& t = report_state.account_totals;
   const double balance = t.debit() - t.credit();
   if (balance_is_zero(balance)) return;
-  ++report_state.line_count;
-  report_line(1, "");
-  report_int_at(1, looked_up_name.number, 3);
-  report_chars_at(5, looked_up_name.name.c_str(), 20);
-  if (balance < 0) {
-    report_amount_at(36, -balance);
-    columns->credit -= balance;
-  } else {
-    report_amount_at(26, balance);
-    columns->debit += balance;
-  }
+  if (balance < 0)
+    print_looked_up_line(20, kCreditColumn, -balance, &columns->credit);
+  else
+    print_looked_up_line(20, kDebitColumn, balance, &columns->debit);
   t = {};
   if (account > kLastCashBook && !balance_is_zero(*reconciled)) report_amount_at(60, *reconciled);
   *reconciled = 0;
@@ -187,18 +178,7 @@ void selected_balances_body() {
   selected_account_line(previous, &reconciled, &columns);
   report_state.account_totals = {};
   ++report_state.line_count;
-  report_line(26, " --------- --------- ");
-  ++report_state.line_count;
-  page_check();
-  report_line(1, "Totals");
-  report_amount_at(26, columns.debit);
-  report_amount_at(36, columns.credit);
-  report_state.line_count += 2;
-  page_check();
-  report_line(26, " ========= ========= ");
-  ++report_state.line_count;
-  page_check();
-  report_finish();
+  print_column_totals(columns);
 }
 
 }  // namespace

@@ -17,6 +17,16 @@ void rule_at(int column, const char* rule, const char* vat_part) {
   if (report_to_printer()) report_after(vat_part, 0);
 }
 
+// Paid, received and paid minus received at three columns of the current line.
+void paid_received_balance(const int (&columns)[3], double paid, double received) {
+  report_amount_at(columns[0], paid);
+  report_amount_at(columns[1], received);
+  report_amount_at(columns[2], paid - received);
+}
+
+constexpr int kAnalysisColumns[3] = {46, 56, 67};
+constexpr int kSummaryColumns[3] = {30, 40, 50};
+
 // ---- Nominal Ledger Analysis ---------------------------------------------------
 
 void analysis_heading() {
@@ -84,9 +94,7 @@ void nominal_analysis_body() {
   const MoneyColumns& all = report_state.report_totals;
   rule_at(46, " --------- ---------  ---------", " --------- ---------");
   report_line(1, "Totals");
-  report_amount_at(46, all.net_paid);
-  report_amount_at(56, all.net_received);
-  report_amount_at(67, all.net_paid - all.net_received);
+  paid_received_balance(kAnalysisColumns, all.net_paid, all.net_received);
   if (report_to_printer()) {
     report_amount_at(77, all.vat_paid);
     report_amount_at(87, all.vat_received);
@@ -96,9 +104,7 @@ void nominal_analysis_body() {
   report_amount_at(56, all.vat_received);
   rule_at(46, " --------- ---------  ---------", " --------- ---------");
   report_line(1, "Grand Totals");
-  report_amount_at(46, all.net_paid + all.vat_paid);
-  report_amount_at(56, all.net_received + all.vat_received);
-  report_amount_at(67, all.net_paid + all.vat_paid - all.net_received - all.vat_received);
+  paid_received_balance(kAnalysisColumns, all.credit(), all.debit());
   rule_at(46, " ========= =========  =========", " ========== =========");
   report_state.line_count += 6;
   report_finish();
@@ -109,9 +115,7 @@ void nominal_analysis_body() {
 // Completes a code's line with its net paid, net received and their difference.
 void complete_summary_line() {
   const MoneyColumns& t = report_state.account_totals;
-  report_amount_at(30, t.net_paid);
-  report_amount_at(40, t.net_received);
-  report_amount_at(50, t.net_paid - t.net_received);
+  paid_received_balance(kSummaryColumns, t.net_paid, t.net_received);
 }
 
 void nominal_summary_body() {
@@ -150,17 +154,13 @@ void nominal_summary_body() {
   if (report_state.group_count > 0) complete_summary_line();
   report_line(30, " --------- --------- ---------");
   report_line(1, "Totals");
-  report_amount_at(30, all.net_paid);
-  report_amount_at(40, all.net_received);
-  report_amount_at(50, all.net_paid - all.net_received);
+  paid_received_balance(kSummaryColumns, all.net_paid, all.net_received);
   report_line(1, "VAT Totals");
   report_amount_at(30, all.vat_paid);
   report_amount_at(40, all.vat_received);
   report_line(30, " --------- --------- ---------");
   report_line(1, "Grand Totals");
-  report_amount_at(30, all.net_paid + all.vat_paid);
-  report_amount_at(40, all.net_received + all.vat_received);
-  report_amount_at(50, all.net_paid + all.vat_paid - all.net_received - all.vat_received);
+  paid_received_balance(kSummaryColumns, all.credit(), all.debit());
   report_line(30, " ========= ========= =========");
   report_state.line_count += 5;
   report_finish();

@@ -3,25 +3,17 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/balance_columns.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 
 namespace {
 
-struct ColumnTotals {
-  double debit = 0, credit = 0;
-};
-
 // One line of the nominal part: looked-up number and name, and the amount in
-// the debit (column 26) or the credit (column 36) column.
+// the debit or the credit column.
 void nominal_line(int column, double amount, double* column_total) {
-  ++report_state.line_count;
-  report_line(1, "");
-  report_int_at(1, looked_up_name.number, 3);
-  report_chars_at(5, looked_up_name.name.c_str(), 19);
-  report_amount_at(column, amount);
-  *column_total += amount;
+  print_looked_up_line(19, column, amount, column_total);
   page_check();
 }
 
@@ -31,9 +23,9 @@ void finish_nominal(ColumnTotals* columns) {
   MoneyColumns& t = report_state.account_totals;
   const double net = t.net_paid - t.net_received;
   if (net > 0.001)
-    nominal_line(26, net, &columns->debit);
+    nominal_line(kDebitColumn, net, &columns->debit);
   else if (net < -0.001)
-    nominal_line(36, -net, &columns->credit);
+    nominal_line(kCreditColumn, -net, &columns->credit);
   t.net_received = t.net_paid = 0;
 }
 
@@ -95,8 +87,8 @@ void trial_balance_body() {
   page_check();
   const MoneyColumns& all = report_state.report_totals;
   report_line(1, "VAT Totals");
-  report_amount_at(26, all.vat_paid);
-  report_amount_at(36, all.vat_received);
+  report_amount_at(kDebitColumn, all.vat_paid);
+  report_amount_at(kCreditColumn, all.vat_received);
   columns.debit += all.vat_paid;
   columns.credit += all.vat_received;
   page_check();
@@ -106,24 +98,13 @@ void trial_balance_body() {
   const double bank_cash = bands.bank_cash, sales = bands.sales, purchases = bands.purchases;
   constexpr const char* kBankCash = "Bank/Cash A/cs 0-99";
   if (bank_cash > 0.001)
-    band_line(kBankCash, 26, bank_cash, &columns.debit);
+    band_line(kBankCash, kDebitColumn, bank_cash, &columns.debit);
   else if (bank_cash < -0.001)
-    band_line(kBankCash, 36, -bank_cash, &columns.credit);
-  band_line("Sales A/cs 101-499", 26, sales, &columns.debit);
-  band_line("Purchase A/cs 501-999", 36, -purchases, &columns.credit);
+    band_line(kBankCash, kCreditColumn, -bank_cash, &columns.credit);
+  band_line("Sales A/cs 101-499", kDebitColumn, sales, &columns.debit);
+  band_line("Purchase A/cs 501-999", kCreditColumn, -purchases, &columns.credit);
 
-  report_line(26, " --------- --------- ");
-  ++report_state.line_count;
-  page_check();
-  report_line(1, "Totals");
-  report_amount_at(26, columns.debit);
-  report_amount_at(36, columns.credit);
-  report_state.line_count += 2;
-  page_check();
-  report_line(26, " ========= ========= ");
-  ++report_state.line_count;
-  page_check();
-  report_finish();
+  print_column_totals(columns);
 }
 
 }  // namespace
