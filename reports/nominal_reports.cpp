@@ -5,6 +5,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/line_text.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -43,22 +44,25 @@ void analysis_heading() {
 }
 
 void analysis_line() {
-  report_field_line(1, book_handles.cashref2);
-  report_date_after(book_handles.date, "DD MMM YY");
-  report_field_after(book_handles.acc_no);
-  report_field_after(book_handles.nl_no, 2);
-  report_field_after(book_handles.details);
-  report_field_after(book_handles.bank_rec);
+  LineText line;
+  line.at(1, f4as_text(book_handles.cashref2));
+  line.date_after(book_handles.date, "DD MMM YY");
+  line.field_after(book_handles.acc_no);
+  line.field_after(book_handles.nl_no, 2);
+  line.field_after(book_handles.details);
+  line.field_after(book_handles.bank_rec);
   ++report_state.line_count;
   add_to_totals();
+  const MoneyColumns money = ledger_record_money();
   const MoneyColumns& t = report_state.account_totals;
-  report_amount_at(46, f4as_double(book_handles.netpaid));
-  report_amount_at(56, f4as_double(book_handles.netrecd));
-  report_amount_at(67, t.net_paid - t.net_received);
+  line.amount_at(46, money.net_paid);
+  line.amount_at(56, money.net_received);
+  line.amount_at(67, t.net_paid - t.net_received);
   if (report_to_printer()) {
-    report_amount_at(77, f4as_double(book_handles.vatpaid));
-    report_amount_at(87, f4as_double(book_handles.vatrecd));
+    line.amount_at(77, money.vat_paid);
+    line.amount_at(87, money.vat_received);
   }
+  line.write_as_next_line();
 }
 
 void nominal_analysis_body() {

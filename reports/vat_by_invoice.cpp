@@ -5,6 +5,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
@@ -40,16 +41,19 @@ void close_code() {
 }
 
 void analysis_line() {
-  report_field_line(1, book_handles.vat_code);
-  report_field_after(book_handles.cashref2);
-  report_date_after(book_handles.date, "DD/MM/YY");
-  report_field_after(book_handles.period);
-  report_field_after(book_handles.details);
-  report_field_after(book_handles.bank_rec);
-  report_amount_at(40, f4as_double(book_handles.vatrecd), 9);
-  report_amount_at(49, f4as_double(book_handles.netrecd), 10);
-  report_amount_at(59, f4as_double(book_handles.vatpaid), 9);
-  report_amount_at(69, f4as_double(book_handles.netpaid), 10);
+  LineText line;
+  line.at(1, f4as_text(book_handles.vat_code));
+  line.field_after(book_handles.cashref2);
+  line.date_after(book_handles.date, "DD/MM/YY");
+  line.field_after(book_handles.period);
+  line.field_after(book_handles.details);
+  line.field_after(book_handles.bank_rec);
+  const MoneyColumns money = ledger_record_money();
+  line.amount_at(40, money.vat_received, 9);
+  line.amount_at(49, money.net_received, 10);
+  line.amount_at(59, money.vat_paid, 9);
+  line.amount_at(69, money.net_paid, 10);
+  line.write_as_next_line();
   ++report_state.line_count;
 }
 
