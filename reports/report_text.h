@@ -4,6 +4,8 @@
 // reports add to line_count as their layouts say.
 #pragma once
 
+#include <string>
+
 // Text at `column` of the line `lines` below the current one.
 void report_line(int column, const char* text, int lines = 1);
 // Text at `column` of the current line.
@@ -27,3 +29,6 @@ void report_field_line(int column, int field);
 // A date field through a picture ("DD MMM YY", "DD/MM/YY"), `blanks` after.
 void report_date_after(int field, const char* picture, int blanks = 1);
 void report_date_line(int column, int field, const char* picture);
+// The date's text as those two write it: blanks of the picture's width for a
+// date that cannot be formatted.
+std::string report_date_text(int field, const char* picture);

@@ -1,5 +1,7 @@
 // Number formats of the number writers and entry fields: right-aligned in a
 // width, minus sign just before the first digit, all "*" when too wide.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int kMaxWidth = 128;
 constexpr int kMaxDecimals = 15;
+constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 int clamp_width(int width) { return width < 0 ? 0 : (width > kMaxWidth ? kMaxWidth : width); }
 
@@ -36,17 +40,36 @@ std::string format_double(double value, int width, int decimals) {
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   if (decimals > width - 1) decimals = width > 0 ? width - 1 : 0;
   // Rounded half away from zero at the last decimal shown.
-  const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
+  const double scaled = std::round(std::fabs(value) * kPowersOfTen[decimals]);
   if (!std::isfinite(scaled)) return std::string(static_cast<size_t>(width), '*');
-  char digits_buffer[400];
-  std::snprintf(digits_buffer, sizeof digits_buffer, "%.0f", scaled);
-  std::string digits = digits_buffer;
-  if (static_cast<int>(digits.size()) < decimals + 1)
-    digits.insert(0, static_cast<size_t>(decimals + 1) - digits.size(), '0');
-  if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
-  // A value that rounds to zero shows no minus sign.
-  if (value < 0 && scaled != 0) digits.insert(0, "-");
-  return fit(digits, width);
+  // The digits of the scaled value; every whole number below 1e18 is exact
+  // as an integer, the common case, converted without the cost of a general
+  // conversion.
+  char digits[400];
+  size_t count;
+  if (scaled < 1e18) {
+    count = static_cast<size_t>(
+        std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(scaled)).ptr -
+        digits);
+  } else {
+    count = static_cast<size_t>(std::snprintf(digits, sizeof digits, "%.0f", scaled));
+  }
+  // At least one digit before the point; a value that rounds to zero shows
+  // no minus sign.
+  const size_t places = static_cast<size_t>(decimals);
+  const size_t shown = std::max(count, places + 1);
+  const bool minus = value < 0 && scaled != 0;
+  const size_t body = shown + (places > 0 ? 1 : 0) + (minus ? 1 : 0);
+  if (body > static_cast<size_t>(width)) return std::string(static_cast<size_t>(width), '*');
+  std::string out(static_cast<size_t>(width), ' ');
+  char* p = out.data() + (static_cast<size_t>(width) - body);
+  if (minus) *p++ = '-';
+  const size_t zeros = shown - count;
+  for (size_t i = 0; i < shown; ++i) {
+    if (places > 0 && i == shown - places) *p++ = '.';
+    *p++ = i < zeros ? '0' : digits[i - zeros];
+  }
+  return out;
 }
 
 }  // namespace toolkit

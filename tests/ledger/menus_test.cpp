@@ -3,7 +3,6 @@
 #include <string>
 
 #include "ledger/menu_loop.h"
-#include "ledger/not_available.h"
 #include "tests/ledger/ledger_fixture.h"
 
 namespace ledger_test {
@@ -210,26 +209,6 @@ TEST_F(MenusTest, TransitionsBetweenTheMenus) {
     if (!returned) {
       EXPECT_EQ(menu_on_screen(), c.shown) << "keys " << c.keys << "\n" << screen_dump();
     }
-  }
-}
-
-TEST_F(MenusTest, ItemsNotBuiltYetSaySoAndReturnToTheirMenu) {
-  struct Case {
-    std::string keys;
-    Shown back_in;
-  } cases[] = {
-      {"R\r3\r", Shown::reports},
-      {"R\rT\r", Shown::reports},
-  };
-  for (const Case& c : cases) {
-    fresh_screen();
-    EXPECT_FALSE(menus(c.keys));
-    EXPECT_NE(screen_dump().find(kNotAvailable), std::string::npos) << c.keys << "\n"
-                                                                    << screen_dump();
-    EXPECT_NE(screen_dump().find(" Message "), std::string::npos) << c.keys;
-    fresh_screen();
-    EXPECT_FALSE(menus(c.keys + " "));
-    EXPECT_EQ(menu_on_screen(), c.back_in) << c.keys << "\n" << screen_dump();
   }
 }
 
