@@ -1,5 +1,7 @@
 #include "data/options_screens.h"
 
+#include <span>
+
 #include "data/options_record.h"
 #include "data/status_lines.h"
 #include "engine/d4.h"
@@ -9,24 +11,13 @@
 
 namespace {
 
-// One label and its entry field on an options form.
-struct FormLine {
-  int row;
-  const char* label;
-  int label_column;
-  int (*field)();  // the options field's handle
-  int field_column;
-  const char* help;
-  bool short_form;  // also on the report settings screen
-};
-
 const OptionsFieldHandles& h() { return options_handles; }
 
 constexpr const char* kForRanges = "For Analysis reports only.";
 constexpr const char* kForPeriods = "For VAT Summary and Analysis reports only.";
 
 // In the order the cursor moves through them.
-constexpr FormLine kOptionsForm[] = {
+constexpr OptionsFormLine kOptionsForm[] = {
     {2, "Option ", 1, [] { return h().option; }, 20, "Enter 1 here -ONLY one record needed", true},
     {3, "Your Name", 1, [] { return h().yourn; }, 20, nullptr, true},
     {4, "Your Address:-", 1, [] { return h().address[0]; }, 20, nullptr, false},
@@ -57,16 +48,7 @@ constexpr FormLine kOptionsForm[] = {
     {20, "VAT Reg No", 35, [] { return h().vatno; }, 55, nullptr, false},
 };
 
-// One column of the options list: heading on row 1, field on the browse row.
-struct ListColumn {
-  const char* heading;
-  int heading_column;
-  int (*field)();
-  int field_column;
-  int display_width;
-};
-
-constexpr ListColumn kOptionsList[] = {
+constexpr OptionsListColumn kOptionsList[] = {
     {"Opt ", 0, [] { return h().option; }, 1, 1},
     {"From Acc ", 4, [] { return h().report_numbers[0]; }, 4, 3},
     {"To Acc ", 14, [] { return h().report_numbers[1]; }, 14, 3},
@@ -94,14 +76,8 @@ int options_window(int bottom, const char* title, int title_attribute) {
 }
 
 int build_form(bool short_form) {
-  options_window(23, " MODIFY this record to suit your Reporting requirements  ", attr::grey);
-  for (const FormLine& line : kOptionsForm) {
-    if (short_form && !line.short_form) continue;
-    w4text_at(line.row, line.label_column, line.label);
-    g4data_field(line.row, line.field_column, line.field());
-    if (line.help) g4help_line(line.help);
-  }
-  return w4make_current(-1);
+  return options_form_window(" MODIFY this record to suit your Reporting requirements  ",
+                             kOptionsForm, short_form);
 }
 
 // The options screen sets the row hook before attaching OPT2, the report
@@ -120,15 +96,29 @@ void run_options_screen(int (*form)(), bool hook_first) {
 
 }  // namespace
 
-int options_list() {
-  options_window(14, " There should be only one option entry ", attr::blinking);
-  for (const ListColumn& column : kOptionsList) {
+int options_list_window(int bottom, std::span<const OptionsListColumn> columns) {
+  options_window(bottom, " There should be only one option entry ", attr::blinking);
+  for (const OptionsListColumn& column : columns) {
     w4text_at(1, column.heading_column, column.heading);
     g4data_field(-1, column.field_column, column.field());
     g4sizes(0, column.display_width);
   }
   return w4make_current(-1);
 }
+
+int options_form_window(const char* title, std::span<const OptionsFormLine> lines,
+                        bool short_form_only) {
+  options_window(23, title, attr::grey);
+  for (const OptionsFormLine& line : lines) {
+    if (short_form_only && !line.short_form) continue;
+    w4text_at(line.row, line.label_column, line.label);
+    g4data_field(line.row, line.field_column, line.field());
+    if (line.help) g4help_line(line.help);
+  }
+  return w4make_current(-1);
+}
+
+int options_list() { return options_list_window(14, kOptionsList); }
 
 int options_form() { return build_form(false); }
 

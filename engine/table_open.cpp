@@ -64,6 +64,29 @@ int check_tail(TableSlot& t) {
   return r4success;
 }
 
+// A table first opened without its lock and now opened with it takes the
+// lock then, for itself and for the indexes attached to it so far, as if it
+// had been opened locked.
+int lock_open_table(TableSlot& t) {
+  switch (t.lock.acquire(t.path)) {
+    case FileLock::Result::locked: break;
+    case FileLock::Result::busy: return fail(E4::lock, t.file_name);
+    case FileLock::Result::failed: return fail(E4::open, t.file_name + ": " + std::strerror(errno));
+  }
+  t.file.map_reads();
+  t.file.map_appends();
+  for (int h : t.indexes) {
+    IndexSlot& ix = engine_state().indexes[size_t(h)];
+    if (ix.lock.held()) continue;
+    switch (ix.lock.acquire(ix.path)) {
+      case FileLock::Result::locked: break;
+      case FileLock::Result::busy: return fail(E4::lock, ix.name);
+      case FileLock::Result::failed: return fail(E4::open, ix.name + ": " + std::strerror(errno));
+    }
+  }
+  return r4success;
+}
+
 int open_table(const char* name, bool lock) {
   ensure_started();
   auto& s = engine_state();
@@ -74,6 +97,7 @@ int open_table(const char* name, bool lock) {
   for (size_t h = 0; h < s.tables.size(); ++h) {
     std::error_code ec;
     if (s.tables[h].in_use && std::filesystem::equivalent(s.tables[h].path, path, ec)) {
+      if (lock && !s.tables[h].lock.held() && lock_open_table(s.tables[h]) < 0) return r4error;
       s.selected = int(h);
       return int(h);
     }

@@ -25,13 +25,6 @@ std::span<const MenuRow> rows_of(MenuId menu) {
   return main_menu_rows();
 }
 
-// Takes down and disposes of what a menu left, unless an action already did.
-void dispose_if_left(int window) {
-  if (!w4is_window(window)) return;
-  w4take_down(window);
-  w4dispose(window);
-}
-
 }  // namespace
 
 void run_menus(MenuId first) {
@@ -40,8 +33,8 @@ void run_menus(MenuId first) {
   for (;;) {
     const ShownMenu shown = show(menu);
     if (shown.chosen < 0) {
-      dispose_if_left(shown.window);
-      dispose_if_left(shown.backdrop);
+      dispose_menu_window(shown.window);
+      dispose_menu_window(shown.backdrop);
       if (menu == MenuId::main || shown.result != kEsc) return;
       menu = chosen_from;
       chosen_from = MenuId::main;
@@ -56,8 +49,8 @@ void run_menus(MenuId first) {
     } else if (row.then != menu) {
       chosen_from = menu;
     }
-    dispose_if_left(shown.window);
-    dispose_if_left(shown.backdrop);
+    dispose_menu_window(shown.window);
+    dispose_menu_window(shown.backdrop);
     menu = row.then;
   }
 }

@@ -3,6 +3,8 @@
 // after it.
 #pragma once
 
+#include "data/menu_screen.h"
+
 enum class MenuId { main, postings, reports };
 
 struct MenuRow {
@@ -11,11 +13,4 @@ struct MenuRow {
   const char* note;     // help line on row 24 while highlighted, or nullptr
   void (*action)();     // nullptr: the row only switches to `then`
   MenuId then;          // the menu shown after the action, or switched to
-};
-
-// Where a menu sits: the backdrop window's corners and the menu's top-left
-// border corner.
-struct MenuPlace {
-  int backdrop_top, backdrop_left, backdrop_bottom, backdrop_right;
-  int row, column;
 };

@@ -47,6 +47,16 @@ std::string today_shown() {
 
 bool is_quit_key(int key) { return key == 'q' || key == 'Q'; }
 
+void close_report_window() {
+  // The printed report is complete in the spool once the report is over.
+  if (report_state.settings.report_type == kReportToPrinter) dos_close_printer();
+  if (report_state.window >= 0) {
+    w4take_down(report_state.window);
+    w4dispose(report_state.window);
+  }
+  report_state.window = -1;
+}
+
 // Ends the report: the last prompt or form feed, the report window taken
 // down and disposed of.
 void end_report() {
@@ -57,14 +67,8 @@ void end_report() {
     w4read_keystroke();
   } else if (s.report_type == kReportToPrinter) {
     w4form_feed();
-    // The printed report is complete in the spool once the report is over.
-    dos_close_printer();
   }
-  if (report_state.window >= 0) {
-    w4take_down(report_state.window);
-    w4dispose(report_state.window);
-  }
-  report_state.window = -1;
+  close_report_window();
 }
 
 }  // namespace
@@ -168,6 +172,11 @@ void printer_pause() {
 
 void report_finish() {
   end_report();
+  throw ReportEnded{};
+}
+
+void report_close() {
+  close_report_window();
   throw ReportEnded{};
 }
 

@@ -75,6 +75,10 @@ void page_check();
 void printer_pause();
 // REQUIRES: called from within a body run by run_report.
 [[noreturn]] void report_finish();
+// Ends the report as report_finish does but without the last prompt or form
+// feed, for reports that write their own ending.
+// REQUIRES: called from within a body run by run_report.
+[[noreturn]] void report_close();
 void print_owner_address();
 void print_date_line();
 void add_to_totals();  // the current ledger record into both totals

@@ -88,5 +88,23 @@ TEST_F(LockTest, UnlockedOpenTakesNoLockAndAPackedTableStaysLocked) {
   EXPECT_EQ(in_child([] { return child_open(true); }), 1);
 }
 
+// A table opened first without its lock takes it, with its indexes' locks,
+// when the program opens it again with d4open_table.
+TEST_F(LockTest, ReopeningAnUnlockedTableWithTheLockTakesIt) {
+  make_ledger({{"A", 1, "", 1}}, true);
+  d4close_every();
+  ASSERT_GE(d4open_table_unlocked("LEDGER"), 0);
+  ASSERT_GE(i4attach("REF"), 0);
+  EXPECT_EQ(in_child([] { return child_open(true); }), 0);
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  EXPECT_EQ(in_child([] { return child_open(true); }), 1);
+  EXPECT_EQ(in_child([] {
+              engine::FileLock probe;
+              return probe.acquire("REF.NDX") == engine::FileLock::Result::busy ? 1 : 0;
+            }),
+            1);
+  EXPECT_TRUE(reported().empty());
+}
+
 }  // namespace
 }  // namespace table_test

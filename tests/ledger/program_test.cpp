@@ -13,6 +13,7 @@
 #include "tests/ledger/ledger_fixture.h"
 #include "tests/ledger/ledger_readback.h"
 #include "tests/ledger/run_program.h"
+#include "tests/support/other_process.h"
 
 namespace ledger_test {
 namespace {
@@ -29,29 +30,8 @@ std::map<std::string, std::string> files_in(const fs::path& dir) {
   return out;
 }
 
-// True once another process holds a lock on any part of `file`.
-bool locked_by_another(const fs::path& file) {
-  const int fd = open(file.c_str(), O_RDWR);
-  if (fd < 0) return false;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  const bool locked = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-  close(fd);
-  return locked;
-}
-
-// Polls `condition` until it holds or a deadline generous for a slow, busy
-// machine passes; true when it held.
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    usleep(10000);
-  }
-  return true;
-}
+using plaxon_test::eventually;
+using plaxon_test::locked_by_another;
 
 class ProgramTest : public LedgerTest {
  protected:

@@ -78,10 +78,11 @@ inline std::string read_file(const std::filesystem::path& path) {
   return s.str();
 }
 
-// An expected stream from tests/reports/expected/`name`.
-inline std::string expected_stream(const std::string& name) {
+// An expected stream from `folder`/`name` (folder relative to the checkout).
+inline std::string expected_stream(const std::string& name,
+                                   const char* folder = "tests/reports/expected") {
   const std::string text =
-      read_file(std::string(PLAXON_SOURCE_DIR) + "/tests/reports/expected/" + name);
+      read_file(std::string(PLAXON_SOURCE_DIR) + "/" + folder + "/" + name);
   EXPECT_FALSE(text.empty()) << "no expected output " << name;
   std::string out;
   const size_t end = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();

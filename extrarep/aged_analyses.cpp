@@ -1,0 +1,285 @@
+#include "extrarep/aged_analyses.h"
+
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "extrarep/aged_periods.h"
+#include "reports/account_look_ups.h"
+#include "reports/report_frame.h"
+#include "reports/report_text.h"
+#include "toolkit/g4.h"
+#include "toolkit/w4.h"
+
+namespace {
+
+// Every report lays its lines out in the same window: wide enough for the
+// printer's twelve period columns.
+void aged_prologue() {
+  report_prologue(1, 0, 23, 120);
+  report_start_dated();
+}
+
+// group_count counts the records taken, up to 5.
+void count_group() {
+  if (report_state.group_count < 5) ++report_state.group_count;
+}
+
+bool first_group() { return report_state.group_count == 1; }
+
+void clear_net_columns(MoneyColumns& m) { m.net_received = m.net_paid = 0; }
+void clear_vat_columns(MoneyColumns& m) { m.vat_received = m.vat_paid = 0; }
+
+double net_paid_less_received(const MoneyColumns& m) { return m.net_paid - m.net_received; }
+
+// "Press a key" at the end of a screen report, or ". " under a printed one;
+// the report window then goes without a last prompt or form feed.
+void end_without_finish(const char* screen_note) {
+  if (report_to_screen()) {
+    report_line(1, screen_note);
+    report_line(1, "Press a key to continue");
+    w4read_keystroke();
+    report_state.line_count = 0;
+  } else if (report_to_printer()) {
+    report_line(w4col_now() + 1, ". ");
+  }
+  report_close();
+}
+
+// The nominal codes of one section and where the walk stops.
+struct NominalSection {
+  int highest_code;
+};
+constexpr NominalSection kNominalSections[] = {{499}, {999}};
+
+void nominal_section(int section, const NominalSection& bounds) {
+  report_line(1, "NOMINAL LEDGER BALANCES ");
+  report_line(1, "------------------------");
+  report_state.line_count += 2;
+  aged_state.period_buckets = {};
+  aged_state.section_buckets = {};
+  report_state.account_totals = {};
+  clear_net_columns(report_state.report_totals);
+  if (section == 1) report_state.previous_number = 0;
+
+  aged_column_headings(AgedHeadings::numbered_names);
+
+  bool any = false;
+  for (; !d4at_end(); d4step(1)) {
+    const long code = f4as_int(book_handles.nl_no);
+    if (code > bounds.highest_code) break;
+    count_group();
+    if (first_group() || (section == 1 && report_state.previous_number == 0)) {
+      aged_nominal_heading();
+      report_state.line_count += 1;
+    } else if (code != report_state.previous_number) {
+      print_balance_and_periods(net_paid_less_received(report_state.account_totals),
+                                aged_state.period_buckets);
+      report_state.account_totals = {};
+      aged_state.period_buckets = {};
+      report_state.line_count += 1;
+      page_check();
+      aged_nominal_heading();
+    }
+    add_to_totals();
+    const MoneyColumns money = ledger_record_money();
+    add_to_periods(money.net_paid - money.net_received);
+    report_state.previous_number = static_cast<int>(code);
+    any = true;
+  }
+  if (any)
+    print_balance_and_periods(net_paid_less_received(report_state.account_totals),
+                              aged_state.period_buckets);
+
+  aged_state.grand_net_paid += report_state.report_totals.net_paid;
+  aged_state.grand_net_received += report_state.report_totals.net_received;
+
+  aged_closing_rule();
+  report_line(1, "Net Total(s)");
+  print_balance_and_periods(net_paid_less_received(report_state.report_totals),
+                            aged_state.section_buckets);
+  aged_closing_rule();
+
+  clear_net_columns(report_state.report_totals);
+  aged_state.period_buckets = {};
+  aged_state.section_buckets = {};
+}
+
+// The debit or credit column of the VAT and net totals, width 7.
+void total_at(int column, double value) { report_amount_at(column, value, 7, 0); }
+
+// The account in hand of the outstanding accounts analysis: its line (when
+// its outstanding items do not cancel out) and the reconciliation warning.
+void close_account() {
+  const double outstanding = report_state.account_totals.balance();
+  if (balance_is_zero(outstanding)) return;
+  report_state.line_count += 1;
+  report_line(1, "");
+  report_int_at(1, looked_up_name.number, 3);
+  report_chars_at(5, looked_up_name.name.c_str(), 15);
+  print_balance_and_periods(outstanding, aged_state.period_buckets);
+  if (report_state.previous_number > 99 && !balance_is_zero(aged_state.reconciled_total)) {
+    report_line(1, "The above account does not reconcile");
+    report_state.line_count += 1;
+  }
+}
+
+}  // namespace
+
+void aged_nominal_report() {
+  report_state.line_count = 1;
+  report_state.previous_number = 0;
+  report_state.group_count = 0;
+  aged_state.grand_net_paid = aged_state.grand_net_received = 0;
+  clear_vat_columns(report_state.report_totals);
+
+  aged_prologue();
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx34);
+  d4first_record();
+
+  for (int section = 0; section < 2; ++section)
+    nominal_section(section, kNominalSections[section]);
+
+  const MoneyColumns& totals = report_state.report_totals;
+  report_line(1, "Total VAT Paid");
+  total_at(22, totals.vat_paid);
+  report_line(1, "Total VAT Recd");
+  total_at(30, totals.vat_received);
+  report_line(22, " ------- -------");
+  report_state.line_count += 3;
+  const double net = aged_state.grand_net_paid + totals.vat_paid - aged_state.grand_net_received -
+                     totals.vat_received;
+  report_line(1, "Net Total");
+  total_at(net >= 0 ? 23 : 31, net);
+  report_line(22, " ======= =======");
+
+  end_without_finish("The above total should agree with the Account Summary Report");
+}
+
+void aged_account_report() {
+  report_state.line_count = 1;
+  report_state.previous_number = 0;
+  report_state.group_count = 0;
+  clear_vat_columns(report_state.report_totals);
+
+  aged_prologue();
+  const ReportSettings& s = report_state.settings;
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx33);
+  d4first_record();
+  if (s.from_account - 1 > 0) d4find_number(s.from_account - 1);
+
+  report_line(1, " OUTSTANDING ACCOUNTS ANALYSIS ");
+  report_line(1, "-------------------------------");
+  report_state.line_count += 2;
+  aged_state.period_buckets = {};
+  aged_state.section_buckets = {};
+  report_state.account_totals = {};
+  report_state.report_totals = {};
+  aged_state.reconciled_total = 0;
+
+  report_line(1, "From Account No");
+  report_int_after(s.from_account, 3);
+  report_state.line_count += 1;
+  report_after("To Account No");
+  report_int_after(s.to_account, 3);
+
+  aged_column_headings(AgedHeadings::numbered_names);
+
+  // The names table does not change while the report runs: an account's
+  // name is looked up once for its run of records.
+  bool looked_up = false;
+  long looked_up_account = 0;
+  for (; !d4at_end(); d4step(1)) {
+    const long account = f4as_int(book_handles.acc_no);
+    if (account > s.to_account) break;
+    if (account >= s.from_account) {
+      count_group();
+      if (!first_group() && account != report_state.previous_number) {
+        close_account();
+        aged_state.reconciled_total = 0;
+        report_state.account_totals = {};
+        aged_state.period_buckets = {};
+        page_check();
+      }
+      const double balance = ledger_record_money().balance();
+      if (f4as_int(book_handles.bank_rec) != 0) {
+        aged_state.reconciled_total += balance;
+      } else {
+        add_to_totals();
+        add_to_periods(balance);
+      }
+    }
+    report_state.previous_number = static_cast<int>(account);
+    if (!looked_up || account != looked_up_account) {
+      look_up_account_name(account);
+      looked_up = true;
+      looked_up_account = account;
+    }
+  }
+  close_account();
+
+  aged_closing_rule();
+  report_line(22, " ------- -------");
+  report_state.line_count += 1;
+  report_line(1, "Net Total(s)");
+  print_balance_and_periods(report_state.report_totals.balance(), aged_state.section_buckets);
+  report_line(22, " ======= =======");
+  report_finish();
+}
+
+void aged_vat_report() {
+  report_state.line_count = 1;
+  report_state.previous_number = 0;
+  report_state.group_count = 0;
+  clear_vat_columns(report_state.report_totals);
+
+  aged_prologue();
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx35);
+  d4first_record();
+
+  report_line(1, " MONTHLY VAT ANALYSIS ");
+  report_line(1, "----------------------");
+  report_state.line_count += 2;
+  aged_state.period_buckets = {};
+  aged_state.section_buckets = {};
+  report_state.account_totals = {};
+  report_state.report_totals = {};
+  aged_state.reconciled_total = 0;
+
+  aged_column_headings(AgedHeadings::vat_codes);
+
+  auto vat_paid_less_received = [] {
+    const MoneyColumns& m = report_state.account_totals;
+    return m.vat_paid - m.vat_received;
+  };
+  // One blank line between the VAT code lines, though each counts as one.
+  auto start_code_line = [] { g4show_data(w4row_now() + 2, 1, book_handles.vat_code); };
+
+  bool any = false;
+  for (; !d4at_end(); d4step(1)) {
+    const long code = f4as_int(book_handles.vat_code);
+    count_group();
+    if (first_group()) {
+      start_code_line();
+      report_state.line_count += 1;
+    } else if (code != report_state.previous_number) {
+      print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
+      report_state.account_totals = {};
+      aged_state.period_buckets = {};
+      report_state.line_count += 1;
+      page_check();
+      start_code_line();
+    }
+    const MoneyColumns money = ledger_record_money();
+    report_state.account_totals.vat_received += money.vat_received;
+    report_state.account_totals.vat_paid += money.vat_paid;
+    add_to_periods(money.vat_paid - money.vat_received);
+    report_state.previous_number = static_cast<int>(code);
+    any = true;
+  }
+  if (any) print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
+
+  aged_closing_rule();
+  end_without_finish("Print report for full analysis");
+}

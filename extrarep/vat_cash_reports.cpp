@@ -1,0 +1,206 @@
+#include "extrarep/vat_cash_reports.h"
+
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "reports/report_frame.h"
+#include "reports/report_text.h"
+#include "toolkit/g4.h"
+#include "toolkit/w4.h"
+
+namespace {
+
+constexpr int kLastCashbook = 99;
+
+constexpr const char* kReconciliationNote =
+    "The reconciliation field should represent the accounting period received";
+constexpr const char* kFirstHeading =
+    "V CASHREF DATE    PER  DETAILS       PD VATRECD-  --RECD-- VATPAID   --PAID--";
+constexpr const char* kGroupHeading =
+    "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--";
+constexpr const char* kHeadingRule =
+    "- ------ -------- -- --------------- -- -------- --------- -------- ----------";
+constexpr const char* kAmountsRule = "-------- --------- -------- ----------";
+constexpr const char* kAmountsDoubleRule = "======== ========= ======== ==========";
+
+void count_line() { report_state.line_count += 1; }
+
+void line_counted(int column, const char* text) {
+  report_line(column, text);
+  count_line();
+}
+
+// The four amounts of a transaction or a total on the current line, in the
+// analysis's columns.
+void analysis_amounts(const MoneyColumns& m) {
+  report_amount_at(40, m.vat_received, 9);
+  report_amount_at(49, m.net_received, 10);
+  report_amount_at(59, m.vat_paid, 9);
+  report_amount_at(69, m.net_paid, 10);
+}
+
+void transaction_line() {
+  report_field_line(1, book_handles.vat_code);
+  count_line();
+  report_field_after(book_handles.cashref2);
+  report_date_after(book_handles.date, "DD/MM/YY");
+  report_field_after(book_handles.period);
+  report_field_after(book_handles.details);
+  report_field_after(book_handles.bank_rec);
+  add_to_totals();
+  analysis_amounts(ledger_record_money());
+  page_check();
+}
+
+void group_closing_block() {
+  line_counted(41, kAmountsRule);
+  report_line(1, "");
+  analysis_amounts(report_state.account_totals);
+  count_line();
+  line_counted(41, kAmountsRule);
+}
+
+// "From Period " and "To Period " with the report's period range.
+void period_range_line() {
+  const ReportSettings& s = report_state.settings;
+  report_line(1, "From Period ");
+  report_int_after(s.from_period, 2, 0);
+  report_at(21, "To Period ");
+  report_int_after(s.to_period, 2, 0);
+}
+
+// A closing "..." (or ".") on the next line where the last rule ended.
+void closing_dots(const char* dots) { report_line(w4col_now(), dots); }
+
+void reset_state() {
+  report_state.account_totals = {};
+  report_state.report_totals = {};
+  report_state.line_count = 1;
+  report_state.previous_number = 0;
+  report_state.group_count = 0;
+}
+
+void start_on_ledger_in_vat_order() {
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx35);
+  d4first_record();
+}
+
+bool in_range(long value, int low, int high) { return value >= low && value <= high; }
+
+}  // namespace
+
+bool in_cash_period() {
+  const ReportSettings& s = report_state.settings;
+  const long account = f4as_int(book_handles.acc_no);
+  const long period = f4as_int(account <= kLastCashbook ? book_handles.period : book_handles.bank_rec);
+  return in_range(period, s.from_period, s.to_period);
+}
+
+void vat_cash_analysis_report() {
+  reset_state();
+  report_prologue(1, 0, 23, 79);
+  report_start_dated();
+  const ReportSettings& s = report_state.settings;
+
+  line_counted(w4col_now(), " VAT Analysis by bank payment or receipt");
+  period_range_line();
+  count_line();
+  report_line(1, "From VAT Code No");
+  report_int_after(s.from_account, 3);
+  count_line();
+  report_after("To VAT Code No");
+  report_int_after(s.to_account, 3);
+  line_counted(1, kReconciliationNote);
+  line_counted(1, kFirstHeading);
+  line_counted(1, kHeadingRule);
+
+  start_on_ledger_in_vat_order();
+  bool taken_any = false;
+  for (; !d4at_end(); d4step(1)) {
+    const long code = f4as_int(book_handles.vat_code);
+    if (!in_range(code, s.from_account, s.to_account) || !in_cash_period()) continue;
+    if (taken_any && code != report_state.previous_number) {
+      group_closing_block();
+      line_counted(1, kGroupHeading);
+      line_counted(1, kHeadingRule);
+      report_state.account_totals = {};
+    }
+    transaction_line();
+    report_state.previous_number = static_cast<int>(code);
+    taken_any = true;
+  }
+  group_closing_block();
+  line_counted(1, "Grand Totals");
+  analysis_amounts(report_state.report_totals);
+  line_counted(41, kAmountsDoubleRule);
+  closing_dots("...");
+  count_line();
+
+  // Every ledger item not settled yet, whatever its VAT code and period.
+  d4first_record();
+  report_state.account_totals = {};
+  report_state.report_totals = {};
+  line_counted(1, "Outstanding Sales & Purchase Ledger transactions.");
+  line_counted(1, "This helps reconcile VAT A/c for VAT Cash accounting purposes");
+  line_counted(1, "This part of the report ignores cashbook items ie a/cs 0 to 99.");
+  line_counted(1, kFirstHeading);
+  line_counted(1, kHeadingRule);
+  page_check();
+  for (; !d4at_end(); d4step(1))
+    if (f4as_int(book_handles.acc_no) > kLastCashbook && f4as_int(book_handles.bank_rec) == 0)
+      transaction_line();
+  line_counted(41, kAmountsRule);
+  line_counted(1, "Total outstanding items");
+  analysis_amounts(report_state.report_totals);
+  report_line(41, kAmountsDoubleRule);
+  closing_dots("...");
+  report_finish();
+}
+
+void vat_cash_summary_report() {
+  reset_state();
+  report_prologue(1, 0, 23, 79);
+  report_start_dated();
+
+  report_after(" VAT Summary", 0);
+  period_range_line();
+  line_counted(1, kReconciliationNote);
+  report_line(1, "V  VATRECD- --RECD--  VATPAID  --PAID--   Net VAT  Net Cash");
+  report_line(1, "-  -------- --------- -------- ---------  -------- ----------");
+
+  // A group's line, or the grand totals, from column 3; the grand totals'
+  // net VAT is one wider.
+  auto summary_amounts = [](const MoneyColumns& m, int net_vat_width) {
+    report_amount_at(3, m.vat_received, 9);
+    report_amount_at(12, m.net_received, 10);
+    report_amount_at(22, m.vat_paid, 9);
+    report_amount_at(31, m.net_paid, 10);
+    report_amount_at(w4col_now() + 1, m.vat_received - m.vat_paid, net_vat_width);
+    report_amount_at(w4col_now() + 1, m.net_received - m.net_paid, 10);
+  };
+
+  start_on_ledger_in_vat_order();
+  bool group_open = false;
+  for (; !d4at_end(); d4step(1)) {
+    if (!in_cash_period()) continue;
+    const long code = f4as_int(book_handles.vat_code);
+    if (!group_open || code != report_state.previous_number) {
+      if (group_open) {
+        summary_amounts(report_state.account_totals, 9);
+        report_state.account_totals = {};
+      }
+      report_field_line(1, book_handles.vat_code);
+      group_open = true;
+    }
+    add_to_totals();
+    report_state.previous_number = static_cast<int>(code);
+  }
+  if (group_open) summary_amounts(report_state.account_totals, 9);
+  report_line(3, " -------- --------- -------- ---------");
+  report_line(1, "Grand Totals");
+  report_line(3, "");
+  summary_amounts(report_state.report_totals, 10);
+  report_line(3, " ======== ========= ========  ========");
+  closing_dots(".");
+  report_finish();
+}
