@@ -3,7 +3,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "extrarep/aged_periods.h"
-#include "reports/account_look_ups.h"
+#include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "toolkit/g4.h"
@@ -16,11 +16,6 @@ namespace {
 void aged_prologue() {
   report_prologue(1, 0, 23, 120);
   report_start_dated();
-}
-
-// group_count counts the records taken, up to 5.
-void count_group() {
-  if (report_state.group_count < 5) ++report_state.group_count;
 }
 
 bool first_group() { return report_state.group_count == 1; }
