@@ -9,42 +9,15 @@
 #include "tools/books_check.h"
 #include "tools/books_command_line.h"
 #include "tools/books_demo.h"
+#include "tools/books_extras.h"
 #include "tools/books_reindex.h"
+#include "tools/books_session.h"
 
 namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-// Enters a directory for the life of the object and goes back afterwards.
-class WorkingDirectory {
- public:
-  bool enter(const std::filesystem::path& dir, std::error_code* ec) {
-    previous_ = std::filesystem::current_path(*ec);
-    if (*ec) return false;
-    std::filesystem::current_path(dir, *ec);
-    entered_ = !*ec;
-    return entered_;
-  }
-  ~WorkingDirectory() {
-    if (entered_) {
-      std::error_code ignored;
-      std::filesystem::current_path(previous_, ignored);
-    }
-  }
-
- private:
-  std::filesystem::path previous_;
-  bool entered_ = false;
-};
-
-// Closes whatever the engine still holds, whichever way the command ends.
-struct EngineSession {
-  EngineSession() { ok = d4engine_start() >= 0; }
-  ~EngineSession() { d4close_every(); }
-  bool ok = false;
-};
 
 // New books may make their directory; the other commands need it to exist.
 bool prepare_directory(const books_command& command, std::ostream& err) {
@@ -127,6 +100,7 @@ int run_reindex(std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int books_run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  if (!words.empty() && books_extras_command(words[0])) return books_extras_run(words, out, err);
   books_command command;
   std::string error;
   if (!books_parse_command_line(words, &command, &error)) {
