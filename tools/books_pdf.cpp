@@ -46,6 +46,9 @@ constexpr double kPointsPerInch = 72;
 constexpr double kMonoAdvance = 1233.0 / 2048.0;  // the font's advance, in ems
 constexpr double kBaseline = 0.78;                // baseline below a line's top, in ems
 constexpr size_t kUprightColumns = 80, kWideColumns = 121;
+// Blank columns either side of the text, about half an inch on A4. A whole
+// number of columns, so that every character stands on a column of the page.
+constexpr size_t kMarginColumns = 6;
 
 struct pdf_error_state {
   HPDF_STATUS code = 0;
@@ -89,7 +92,8 @@ pdf_layout pdf_page_layout(paper_size paper, size_t report_width, size_t page_li
   layout.width = layout.landscape ? long_side : short_side;
   layout.height = layout.landscape ? short_side : long_side;
   layout.columns = layout.landscape ? std::max(kWideColumns, report_width) : kUprightColumns;
-  layout.pitch = (layout.width - 2 * layout.margin) / static_cast<double>(layout.columns);
+  layout.pitch = layout.width / static_cast<double>(layout.columns + 2 * kMarginColumns);
+  layout.margin = kMarginColumns * layout.pitch;
   const double room = layout.height - 2 * layout.margin;
   layout.line_pitch = std::min(kPointsPerInch / 6, room / static_cast<double>(std::max<size_t>(page_lines, 1)));
   layout.font_size = std::min(layout.pitch / kMonoAdvance, layout.line_pitch);

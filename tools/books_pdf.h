@@ -1,8 +1,8 @@
 // `books pdf`: the printer stream made into a PDF that looks like the
 // printed page (libharu draws it): a page for each printed page, the text
 // in a monospaced font with the code page 437 characters as their Unicode
-// glyphs, in columns spread evenly across the page between margins of half
-// an inch. A report none of whose lines passes column 80 is set on upright
+// glyphs, in columns spread evenly across the page, the text's columns
+// between margins of six columns (about half an inch) either side. A report none of whose lines passes column 80 is set on upright
 // (portrait) pages of 80 columns; a wider one on landscape pages of 121
 // columns (or of its widest line, if wider still). Lines are 1/6 inch apart,
 // closer when a page holds more lines than that allows.
@@ -18,7 +18,7 @@ enum class paper_size { a4, letter };
 
 struct pdf_layout {
   double width = 0, height = 0;  // points
-  double margin = 36;
+  double margin = 0;             // points, left and right: six columns
   double pitch = 0;              // points per column
   double line_pitch = 12;        // points per line
   double font_size = 0;
