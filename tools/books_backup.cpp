@@ -201,7 +201,7 @@ bool read_archive(const std::string& path, std::map<std::string, std::string>* m
   archive_read_support_filter_gzip(a.get());
   archive_read_support_format_tar(a.get());
   if (archive_read_open_filename(a.get(), path.c_str(), 1 << 16) != ARCHIVE_OK) {
-    *error = path + ": not a books backup: " + archive_error_string(a.get());
+    *error = path + ": damaged, or not a books backup: " + archive_error_string(a.get());
     return false;
   }
   std::vector<std::string> allowed = book_file_names();
