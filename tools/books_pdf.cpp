@@ -185,6 +185,11 @@ int books_pdf_command(const std::vector<std::string>& words, std::ostream& out,
   const std::string input = args.plain.empty() ? "PRINTER.PRN" : args.plain[0];
   std::string target = args.value("-o");
   if (target.empty()) target = std::filesystem::path(input).replace_extension(".pdf").string();
+  std::error_code same_ec;
+  if (std::filesystem::equivalent(input, target, same_ec)) {
+    err << "books pdf: " << input << " would be written over: name the PDF with -o\n";
+    return 2;
+  }
   std::string stream;
   if (!read_file(input, &stream, &error)) {
     err << "books pdf: " << error << "\n";

@@ -4,6 +4,7 @@
 // postings still make a journal both read.
 #include <gtest/gtest.h>
 
+#include "engine/file_lock.h"
 #include "tests/tools/books_fixture.h"
 
 namespace {
@@ -99,6 +100,18 @@ TEST(BooksJournal, FailuresLeaveNoFileBehind) {
     const auto run = run_books(c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  {
+    engine::FileLock held;  // as ledger holds the ledger table while it runs
+    ASSERT_EQ(held.acquire((scratch / "books/PLAXON3.DBF").string()),
+              engine::FileLock::Result::locked);
+    const std::string books = (scratch / "books").string();
+    for (const auto& args : {std::vector<std::string>{"journal", books, "-o", out},
+                             std::vector<std::string>{"vat-return", books, "--periods", "1-3"}}) {
+      const auto run = run_books(args);
+      EXPECT_EQ(run.status, 1) << args[0];
+      EXPECT_NE(run.err.find("File in use by another program"), std::string::npos) << run.err;
+    }
   }
   EXPECT_TRUE(folder_listing(scratch / "out").empty());
 }

@@ -196,6 +196,8 @@ TEST(BooksPdf, NothingToPrintIsRefusedAndLeavesNoFile) {
       {{"pdf", (scratch / "PRINTER.PRN").string()}, 1, "is empty"},
       {{"pdf", "--paper", "a5"}, 2, "--paper is a4 or letter"},
       {{"pdf", "a.prn", "b.prn"}, 2, "too many words"},
+      {{"pdf", (scratch / "PRINTER.PRN").string(), "-o", (scratch / "PRINTER.PRN").string()}, 2,
+       "would be written over"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
