@@ -301,8 +301,8 @@ int books_backup_command(const std::vector<std::string>& words, std::ostream& ou
   std::vector<book_copy> members;
   {
     WorkingDirectory here;
-    if (!std::filesystem::is_directory(dir, ec) || !here.enter(dir, &ec)) {
-      err << "books backup: " << dir << ": no such folder\n";
+    if (!here.enter_folder(dir, &error)) {
+      err << "books backup: " << error << "\n";
       return 1;
     }
     EngineSession engine;

@@ -227,9 +227,8 @@ int books_journal_command(const std::vector<std::string>& words, std::ostream& o
   };
   {
     WorkingDirectory here;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec) || !here.enter(dir, &ec)) {
-      err << "books journal: " << dir << ": no such folder\n";
+    if (!here.enter_folder(dir, &error)) {
+      err << "books journal: " << error << "\n";
       return 1;
     }
     EngineSession engine;

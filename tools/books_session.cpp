@@ -11,6 +11,13 @@ bool WorkingDirectory::enter(const std::filesystem::path& dir, std::error_code* 
   return entered_;
 }
 
+bool WorkingDirectory::enter_folder(const std::string& dir, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec) && enter(dir, &ec)) return true;
+  *error = dir + ": no such folder";
+  return false;
+}
+
 WorkingDirectory::~WorkingDirectory() {
   if (entered_) {
     std::error_code ignored;

@@ -11,6 +11,9 @@
 class WorkingDirectory {
  public:
   bool enter(const std::filesystem::path& dir, std::error_code* ec);
+  // Enters the folder of a command's books; false with "DIR: no such folder"
+  // when it is not a folder that can be entered.
+  bool enter_folder(const std::string& dir, std::string* error);
   ~WorkingDirectory();
 
  private:

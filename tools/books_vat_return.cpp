@@ -213,9 +213,8 @@ int books_vat_return_command(const std::vector<std::string>& words, std::ostream
   vat_return_figures figures;
   {
     WorkingDirectory here;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec) || !here.enter(dir, &ec)) {
-      err << "books vat-return: " << dir << ": no such folder\n";
+    if (!here.enter_folder(dir, &error)) {
+      err << "books vat-return: " << error << "\n";
       return 1;
     }
     EngineSession engine;

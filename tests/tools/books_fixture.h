@@ -48,20 +48,10 @@ inline demo_posting posting(int account, int period, int vat_code, double net_re
                             double vat_received, double net_paid, double vat_paid,
                             int reconciled, int nominal = 1, const char* reference = "REF",
                             const char* details = "Details", const char* date = "20260415") {
-  demo_posting p;
-  p.reference = reference;
-  p.account = account;
-  p.date = date;
-  p.period = period;
-  p.details = details;
-  p.vat_code = vat_code;
-  p.net_received = net_received;
-  p.vat_received = vat_received;
-  p.net_paid = net_paid;
-  p.vat_paid = vat_paid;
-  p.nominal = nominal;
-  p.reconciled = reconciled;
-  return p;
+  return {.reference = reference, .account = account, .date = date, .period = period,
+          .details = details, .vat_code = vat_code, .net_received = net_received,
+          .vat_received = vat_received, .net_paid = net_paid, .vat_paid = vat_paid,
+          .nominal = nominal, .reconciled = reconciled};
 }
 
 inline bool exists(const std::filesystem::path& path) {
