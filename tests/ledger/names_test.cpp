@@ -5,6 +5,7 @@
 #include "ledger/entry_actions.h"
 #include "ledger/names_lookup.h"
 #include "ledger/names_screen.h"
+#include "reports/name_look_ups.h"
 #include "tests/ledger/entry_keys.h"
 #include "tests/ledger/ledger_fixture.h"
 

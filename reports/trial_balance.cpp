@@ -1,0 +1,112 @@
+// Trial Balance: the nominal codes' net balances in debit and credit columns,
+// the VAT totals, and the account balances summed per band of accounts.
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "ledger/report_actions.h"
+#include "reports/balance_columns.h"
+#include "reports/name_look_ups.h"
+#include "reports/report_frame.h"
+#include "reports/report_text.h"
+
+namespace {
+
+// One line of the nominal part: looked-up number and name, and the amount in
+// the debit or the credit column.
+void nominal_line(int column, double amount, double* column_total) {
+  print_looked_up_line(19, column, amount, column_total);
+  page_check();
+}
+
+// The previous nominal code's line from the net columns of its totals; a code
+// whose net amounts are equal (to within 0.001) prints nothing.
+void finish_nominal(ColumnTotals* columns) {
+  MoneyColumns& t = report_state.account_totals;
+  const double net = t.net_paid - t.net_received;
+  if (net > 0.001)
+    nominal_line(kDebitColumn, net, &columns->debit);
+  else if (net < -0.001)
+    nominal_line(kCreditColumn, -net, &columns->credit);
+  t.net_received = t.net_paid = 0;
+}
+
+// The balances of the accounts summed per band: 0 to 99 bank and cash, 100
+// to 500 sales, 501 to 1000 purchases; other numbers are in no band. Every
+// ledger record counts once, whatever the order it comes in, so the sums are
+// gathered on the walk of the nominal part rather than by a second walk.
+struct BandSums {
+  double bank_cash = 0, sales = 0, purchases = 0;
+
+  void add_record() {
+    const long account = f4as_int(book_handles.acc_no);
+    if (account < 0 || account > 1000) return;
+    (account <= 99 ? bank_cash : account <= 500 ? sales : purchases) +=
+        ledger_record_money().balance();
+  }
+};
+
+// A band's sum on a line of its own, at the debit or credit column.
+void band_line(const char* label, int column, double amount, double* column_total) {
+  page_check();
+  report_line(1, label);
+  report_amount_at(column, amount);
+  *column_total += amount;
+  ++report_state.line_count;
+}
+
+void trial_balance_body() {
+  report_prologue(1, 0, 24, 79);
+  report_state.account_totals = report_state.report_totals = {};
+  report_state.group_count = 0;
+  ColumnTotals columns;
+  report_state.line_count = 1;
+  report_start_dated();
+  report_line(1, "TRIAL BALANCE ");
+  report_line(1, "NLNO DETAILS              ---dr---  ---cr---  ");
+  report_line(1, "---- ---------------      --------- --------- ");
+  report_line(1, "");
+  report_state.line_count += 4;
+
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx34);
+  d4first_record();
+  long previous = 0;
+  BandSums bands;
+  for (; !d4at_end(); d4step(1)) {
+    const long nominal = f4as_int(book_handles.nl_no);
+    bands.add_record();
+    const bool first = report_state.group_count++ == 0;
+    if (!first && nominal != previous) finish_nominal(&columns);
+    add_to_totals();
+    page_check();
+    // The same number finds the same name: look it up once per code.
+    if (first || nominal != previous) look_up_nominal_name(nominal);
+    previous = nominal;
+  }
+  finish_nominal(&columns);
+  ++report_state.line_count;
+  page_check();
+  const MoneyColumns& all = report_state.report_totals;
+  report_line(1, "VAT Totals");
+  report_amount_at(kDebitColumn, all.vat_paid);
+  report_amount_at(kCreditColumn, all.vat_received);
+  columns.debit += all.vat_paid;
+  columns.credit += all.vat_received;
+  page_check();
+
+  report_line(1, "Account Balances", 2);
+  ++report_state.line_count;
+  const double bank_cash = bands.bank_cash, sales = bands.sales, purchases = bands.purchases;
+  constexpr const char* kBankCash = "Bank/Cash A/cs 0-99";
+  if (bank_cash > 0.001)
+    band_line(kBankCash, kDebitColumn, bank_cash, &columns.debit);
+  else if (bank_cash < -0.001)
+    band_line(kBankCash, kCreditColumn, -bank_cash, &columns.credit);
+  band_line("Sales A/cs 101-499", kDebitColumn, sales, &columns.debit);
+  band_line("Purchase A/cs 501-999", kCreditColumn, -purchases, &columns.credit);
+
+  print_column_totals(columns);
+}
+
+}  // namespace
+
+void trial_balance_report() { run_report(trial_balance_body); }

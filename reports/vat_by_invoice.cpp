@@ -1,0 +1,172 @@
+// VAT Analysis and VAT Summary by invoice: the ledger by VAT code, each
+// transaction counted in the accounting period it was entered in. The
+// Analysis lists the transactions of the chosen codes and periods with a
+// subtotal per code; the Summary prints one line of totals per code.
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "ledger/report_actions.h"
+#include "reports/report_frame.h"
+#include "reports/report_text.h"
+#include "toolkit/w4.h"
+
+namespace {
+
+bool period_taken(const ReportSettings& s) {
+  const long period = f4as_int(book_handles.period);
+  return period >= s.from_period && period <= s.to_period;
+}
+
+// ---- VAT Analysis ------------------------------------------------------------
+
+constexpr const char* kColumnRule =
+    "- ------ -------- -- --------------- -- -------- --------- -------- ----------";
+constexpr const char* kTotalsRule = "-------- --------- -------- ----------";
+
+// VAT received, net received, VAT paid, net paid at their columns of the current line.
+void four_columns(const MoneyColumns& m) {
+  report_amount_at(40, m.vat_received, 9);
+  report_amount_at(49, m.net_received, 10);
+  report_amount_at(59, m.vat_paid, 9);
+  report_amount_at(69, m.net_paid, 10);
+}
+
+// The closing block of a VAT code: rules round its four totals.
+void close_code() {
+  report_line(41, kTotalsRule);
+  report_line(0, "");
+  four_columns(report_state.account_totals);
+  report_line(41, kTotalsRule);
+  report_state.line_count += 2;
+}
+
+void analysis_line() {
+  report_field_line(1, book_handles.vat_code);
+  report_field_after(book_handles.cashref2);
+  report_date_after(book_handles.date, "DD/MM/YY");
+  report_field_after(book_handles.period);
+  report_field_after(book_handles.details);
+  report_field_after(book_handles.bank_rec);
+  report_amount_at(40, f4as_double(book_handles.vatrecd), 9);
+  report_amount_at(49, f4as_double(book_handles.netrecd), 10);
+  report_amount_at(59, f4as_double(book_handles.vatpaid), 9);
+  report_amount_at(69, f4as_double(book_handles.netpaid), 10);
+  ++report_state.line_count;
+}
+
+void vat_analysis_body() {
+  report_prologue(1, 0, 23, 79);
+  const ReportSettings& s = report_state.settings;
+  report_state.account_totals = report_state.report_totals = {};
+  report_state.previous_number = 0;
+  report_state.line_count = 1;
+  report_start();
+  report_line(w4col_now(), " VAT Analysis");
+  report_line(1, "From Period ");
+  report_int_after(s.from_period, 2, 0);
+  report_at(21, "To Period ");
+  report_int_after(s.to_period, 2, 0);
+  report_line(1, "From Account ");
+  report_int_after(s.from_account, 3, 0);
+  report_at(21, "To Account ");
+  report_int_after(s.to_account, 3, 0);
+  report_line(1, "V CASHREF DATE    PER  DETAILS       PD VATRECD-  --RECD-- VATPAID   --PAID--");
+  report_line(1, kColumnRule);
+  report_state.line_count += 5;
+
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx35);
+  bool first = true;
+  for (d4first_record(); !d4at_end(); d4step(1)) {
+    const int code = static_cast<int>(f4as_int(book_handles.vat_code));
+    if (code < s.from_account || code > s.to_account || !period_taken(s)) continue;
+    if (!first && code != report_state.previous_number) {
+      close_code();
+      report_line(1, "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
+      report_line(1, kColumnRule);
+      report_state.line_count += 2;
+      report_state.account_totals = {};
+    }
+    first = false;
+    analysis_line();
+    add_to_totals();
+    page_check();
+    report_state.previous_number = code;
+  }
+
+  close_code();
+  report_line(1, "Grand Totals");
+  four_columns(report_state.report_totals);
+  report_line(41, "======== ========= ======== ==========");
+  report_line(w4col_now(), "...");
+  ++report_state.line_count;
+  report_finish();
+}
+
+// ---- VAT Summary ---------------------------------------------------------------
+
+// A code's line after its number: the four totals, net VAT and net cash.
+void finish_code_line() {
+  const MoneyColumns& t = report_state.account_totals;
+  report_amount_at(3, t.vat_received, 9);
+  report_amount_at(12, t.net_received, 10);
+  report_amount_at(22, t.vat_paid, 9);
+  report_amount_at(31, t.net_paid, 10);
+  report_amount_at(42, t.vat_received - t.vat_paid, 9);
+  report_amount_at(52, t.net_received - t.net_paid, 10);
+}
+
+void vat_summary_body() {
+  report_prologue(1, 0, 23, 79);
+  const ReportSettings& s = report_state.settings;
+  report_state.account_totals = report_state.report_totals = {};
+  report_state.previous_number = 0;
+  report_state.line_count = 1;
+  report_start();
+  report_after(" VAT Summary", 0);
+  report_line(1, "From Period ");
+  report_int_after(s.from_period, 2, 0);
+  report_at(21, "To Period ");
+  report_int_after(s.to_period, 2, 0);
+  report_line(1, "V  VATRECD- --RECD--  VATPAID  --PAID--   Net Vat  Net Cash ");
+  report_line(1, "-  -------- --------- -------- ---------  -------- ----------");
+  report_state.line_count += 2;
+
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx35);
+  bool open = false;
+  for (d4first_record(); !d4at_end(); d4step(1)) {
+    if (!period_taken(s)) continue;
+    const int code = static_cast<int>(f4as_int(book_handles.vat_code));
+    if (!open || code != report_state.previous_number) {
+      if (open) {
+        finish_code_line();
+        report_state.account_totals = {};
+      }
+      report_field_line(1, book_handles.vat_code);
+      open = true;
+    }
+    add_to_totals();
+    report_state.previous_number = code;
+  }
+
+  if (open) finish_code_line();
+  const MoneyColumns& all = report_state.report_totals;
+  report_line(3, " -------- --------- -------- ---------");
+  report_line(1, "Grand Totals");
+  report_line(0, "");
+  report_amount_at(3, all.vat_received, 9);
+  report_amount_at(12, all.net_received, 10);
+  report_amount_at(22, all.vat_paid, 9);
+  report_amount_at(31, all.net_paid, 10);
+  report_amount_at(42, all.vat_received - all.vat_paid, 10);
+  report_amount_at(53, all.net_received - all.net_paid, 10);
+  report_line(3, " ======== ========= ========  ========");
+  report_line(w4col_now(), ".");
+  report_state.line_count += 5;
+  report_finish();
+}
+
+}  // namespace
+
+void vat_analysis_report() { run_report(vat_analysis_body); }
+void vat_summary_report() { run_report(vat_summary_body); }
