@@ -121,15 +121,16 @@ std::string label(const char* band, int number, const std::map<int, std::string>
 class Labels {
  public:
   explicit Labels(const book_names& names) : names_(names) {}
-  const std::string& account(int n) { return get(&accounts_, n, true); }
-  const std::string& nominal(int n) { return get(&nominals_, n, false); }
+  const std::string& account(int n) { return get(&accounts_, &spare_account_, n, true); }
+  const std::string& nominal(int n) { return get(&nominals_, &spare_nominal_, n, false); }
 
  private:
   static constexpr int kLowest = -99, kHighest = 999;
-  const std::string& get(std::vector<std::string>* cache, int n, bool account) {
+  const std::string& get(std::vector<std::string>* cache, std::string* spare, int n,
+                         bool account) {
     if (n < kLowest || n > kHighest) {
-      spare_ = account ? journal_account_label(n, names_) : journal_nominal_label(n, names_);
-      return spare_;
+      *spare = account ? journal_account_label(n, names_) : journal_nominal_label(n, names_);
+      return *spare;
     }
     if (cache->empty()) cache->resize(kHighest - kLowest + 1);
     std::string& slot = (*cache)[static_cast<size_t>(n - kLowest)];
@@ -140,7 +141,7 @@ class Labels {
   }
   const book_names& names_;
   std::vector<std::string> accounts_, nominals_;
-  std::string spare_;
+  std::string spare_account_, spare_nominal_;
 };
 
 }  // namespace

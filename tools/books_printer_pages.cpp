@@ -96,19 +96,9 @@ std::vector<printed_page> printer_pages(std::string_view stream) {
       line_open = true;
     }
   }
-  if (line_open || !line.empty() || !page.lines.empty()) {
-    printed_page rest = page;
-    if (line_open || !line.empty()) {
-      cut_blanks(&line);
-      rest.lines.push_back(line);
-    }
-    if (prints_something(rest)) {
-      page = std::move(rest);
-      line.clear();
-      line_open = false;
-      end_page();
-    }
-  }
+  // What follows the last form feed is a page only if it prints something.
+  if (line_open || !line.empty()) end_line();
+  if (prints_something(page)) end_page();
   return pages;
 }
 
