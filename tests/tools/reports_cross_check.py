@@ -140,6 +140,26 @@ def pdf_pages(books_tool, spool_path, out, last):
     return int(next(l for l in info.splitlines() if l.startswith("Pages:")).split()[1])
 
 
+def check_pdf_lines(pdf, spool):
+    """Every printed line of every page comes back from pdftotext in its own
+    columns: 80 or 121 columns of text and six of margin either side spread
+    evenly across the page."""
+    pages = spool.decode("cp437").split("\x0c")[:-1]
+    info = subprocess.run(["pdfinfo", "-f", "1", "-l", str(len(pages)), pdf],
+                          capture_output=True, text=True, check=True).stdout
+    sizes = [l.split("size:")[1].split()[0:3:2] for l in info.splitlines()
+             if l.startswith("Page ") and "size:" in l]
+    for number, (page, (width, height)) in enumerate(zip(pages, sizes), 1):
+        columns = 121 if float(width) > float(height) else 80
+        text = subprocess.run(["pdftotext", "-layout", "-fixed", "%.4f" % (float(width) / (columns + 12)),
+                               "-f", str(number), "-l", str(number), pdf, "-"],
+                              capture_output=True, text=True, check=True).stdout
+        got = [l.rstrip() for l in text.replace("\x0c", "").splitlines() if l.strip()]
+        printed = [l.rstrip() for l in page.split("\r\n") if l.strip()]
+        margin = (len(got[0]) - len(got[0].lstrip())) - (len(printed[0]) - len(printed[0].lstrip()))
+        expect(got, [" " * margin + l for l in printed], "the lines of page %d of the PDF" % number)
+
+
 def main(ledger, books_tool, work):
     books = os.path.join(work, "books")
     subprocess.run([books_tool, "demo", books, "--postings", "2000"], check=True,
@@ -175,6 +195,8 @@ def main(ledger, books_tool, work):
                           capture_output=True, text=True, check=True).stdout
     expect("Account Balances" in text and "TRIAL BALANCE" not in text, True,
            "the last report is the Account Balances")
+
+    check_pdf_lines(os.path.join(work, "all.pdf"), spool)
 
     for fault in faults:
         print(fault)
