@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "engine/d4.h"
+#include "platform/cp437.h"
 #include "tools/books_arguments.h"
 #include "tools/books_session.h"
 
@@ -99,8 +101,33 @@ std::string json_text(const std::string& text) {
   return out + "\"";
 }
 
+// "Fenwick Joinery, VAT registration GB 284 1937 55" from the options
+// record, or "" when the books have none.
+std::string trader_line() {
+  EngineErrorCatcher quiet;
+  if (d4open_table("OPTION2") < 0) return "";
+  const int option = f4ref("OPTION"), name = f4ref("YOURN"), number = f4ref("VATNO");
+  if (option < 0 || name < 0 || number < 0) return "";
+  i4make_current(-1);
+  for (long n = 1; n <= d4record_count(); ++n) {
+    if (d4goto_record(n) < 0) return "";
+    if (f4as_int(option) != 1) continue;
+    auto trimmed = [](std::string text) {
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+      return text;
+    };
+    std::string line = trimmed(f4as_text(name));
+    const std::string vat_number = trimmed(f4as_text(number));
+    if (!vat_number.empty()) line += (line.empty() ? "" : ", ") + ("VAT registration " + vat_number);
+    return cp437_to_utf8(line);
+  }
+  return "";
+}
+
 void print_table(const vat_return_figures& f, vat_basis basis, int from, int to,
-                 std::ostream& out) {
+                 const std::string& trader, std::ostream& out) {
+  if (!trader.empty()) out << trader << "\n";
   out << "VAT return for periods " << from << " to " << to << ", "
       << (basis == vat_basis::cash ? "cash basis (by receipts and payments)" : "by invoice")
       << "\n\n";
@@ -211,6 +238,7 @@ int books_vat_return_command(const std::vector<std::string>& words, std::ostream
   const vat_basis basis = args.has("--cash") ? vat_basis::cash : vat_basis::invoice;
   const std::string& dir = args.plain[0];
   vat_return_figures figures;
+  std::string trader;
   {
     WorkingDirectory here;
     if (!here.enter_folder(dir, &error)) {
@@ -224,6 +252,7 @@ int books_vat_return_command(const std::vector<std::string>& words, std::ostream
                             if (vat_period_passes(row, basis, from, to)) vat_take(row, &figures);
                           },
                           &error);
+    if (read) trader = trader_line();
     if (!read) {
       err << "books vat-return: " << dir << ": "
           << (engine.ok ? error : "the data engine did not start") << "\n";
@@ -234,7 +263,7 @@ int books_vat_return_command(const std::vector<std::string>& words, std::ostream
   if (args.has("--json")) {
     print_json(figures, args.value("--period-key"), args.has("--finalised"), out);
   } else {
-    print_table(figures, basis, from, to, out);
+    print_table(figures, basis, from, to, trader, out);
   }
   return 0;
 }

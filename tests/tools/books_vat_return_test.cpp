@@ -66,16 +66,21 @@ TEST(BooksVatReturn, BoxesWorkedOutByHand) {
   }
 }
 
-TEST(BooksVatReturn, TableSaysWhetherToPayOrReclaim) {
+TEST(BooksVatReturn, TableNamesTheTraderAndSaysWhetherToPayOrReclaim) {
   ScratchDir scratch;
   make_books(scratch.path(), hand_postings());
+  ASSERT_EQ(run_books({"demo", (scratch / "demo").string()}).status, 0);
   const auto reclaim = run_books({"vat-return", scratch.str(), "--periods", "3-4"});
   ASSERT_EQ(reclaim.status, 0) << reclaim.err;
   EXPECT_NE(reclaim.out.find("Box 5  Net VAT to reclaim"), std::string::npos) << reclaim.out;
   EXPECT_NE(reclaim.out.find("Box 1  VAT due on sales and other outputs"), std::string::npos);
   EXPECT_NE(reclaim.out.find("16.05\n"), std::string::npos);
+  EXPECT_TRUE(reclaim.out.starts_with("VAT return for periods 3 to 4, by invoice\n")) << reclaim.out;
   const auto pay = run_books({"vat-return", scratch.str(), "--periods", "5-5", "--cash"});
   EXPECT_NE(pay.out.find("Box 5  Net VAT to pay"), std::string::npos) << pay.out;
+  const auto demo = run_books({"vat-return", (scratch / "demo").string(), "--periods", "1-6"});
+  EXPECT_TRUE(demo.out.starts_with("Fenwick Joinery, VAT registration GB 284 1937 55\n"))
+      << demo.out;
   const auto finalised = run_books({"vat-return", scratch.str(), "--periods", "5", "--json",
                                     "--period-key", "26A2", "--finalised"});
   EXPECT_NE(finalised.out.find("\"finalised\": true"), std::string::npos) << finalised.out;
