@@ -2,7 +2,8 @@
 """The books tool against the real reports of the ledger program, printed to
 PRINTER.PRN: the VAT return against the VAT Summary (by invoice), the
 journal (read by hledger) against the Trial Balance and the Account
-Balances, and books pdf against the spool the three reports made.
+Balances, and books pdf against the spool that they and a run of statements
+made.
 
 usage: reports_cross_check.py LEDGER BOOKS WORK_DIR
 
@@ -40,6 +41,7 @@ def set_options(books):
         with r:
             r.reptype, r.page, r.pause = 1, 12, 0
             r.from_per, r.to_per = FROM_PER, TO_PER
+            r.from_acc, r.to_acc, r.pradd = 100, 499, 1  # statements of the customers
     table.close()
 
 
@@ -167,7 +169,9 @@ def main(ledger, books_tool, work):
     set_options(books)
     spool_path = os.path.join(books, "PRINTER.PRN")
     starts = []
-    for item in ("8", "T", "3"):  # VAT Summary, Trial Balance, Account Balances
+    # VAT Summary, Trial Balance, Account Balances, and the customers'
+    # statements, each on new pages
+    for item in ("8", "T", "3", "1"):
         starts.append(os.path.getsize(spool_path) if os.path.exists(spool_path) else 0)
         run_report(ledger, books, item)
     with open(spool_path, "rb") as f:
@@ -193,9 +197,10 @@ def main(ledger, books_tool, work):
            spool[starts[-1]:].count(b"\x0c"), "pages of the last report")
     text = subprocess.run(["pdftotext", "-layout", os.path.join(work, "last.pdf"), "-"],
                           capture_output=True, text=True, check=True).stdout
-    expect("Account Balances" in text and "TRIAL BALANCE" not in text, True,
-           "the last report is the Account Balances")
-
+    statements = spool[starts[-1]:].decode("cp437")
+    expect((text.count("Statement of Account"), "Account Balances" in text, text.startswith("\x0c")),
+           (statements.count("Statement of Account"), False, False),
+           "the last report is the run of statements, all of it")
     check_pdf_lines(os.path.join(work, "all.pdf"), spool)
 
     for fault in faults:
