@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "tools/books_extras.h"
+
 namespace {
 
 // The largest demo: a ledger of ten million postings is far beyond any
@@ -23,7 +25,8 @@ std::string books_usage() {
   return "usage: books new DIR                 create empty books in DIR\n"
          "       books demo DIR [--postings N] create books of a small business in DIR\n"
          "       books check DIR               verify the tables and indexes in DIR\n"
-         "       books reindex DIR             rebuild every index in DIR\n";
+         "       books reindex DIR             rebuild every index in DIR\n" +
+         books_extras_usage() + "Each command tells more with --help.\n";
 }
 
 bool books_parse_command_line(const std::vector<std::string>& words, books_command* command,

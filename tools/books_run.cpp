@@ -10,60 +10,15 @@
 #include "tools/books_check.h"
 #include "tools/books_command_line.h"
 #include "tools/books_demo.h"
+#include "tools/books_extras.h"
 #include "tools/books_reindex.h"
+#include "tools/books_session.h"
 
 namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-// Enters a directory for the life of the object and goes back afterwards.
-class WorkingDirectory {
- public:
-  bool enter(const std::filesystem::path& dir, std::error_code* ec) {
-    previous_ = std::filesystem::current_path(*ec);
-    if (*ec) return false;
-    std::filesystem::current_path(dir, *ec);
-    entered_ = !*ec;
-    return entered_;
-  }
-  ~WorkingDirectory() {
-    if (entered_) {
-      std::error_code ignored;
-      std::filesystem::current_path(previous_, ignored);
-    }
-  }
-
- private:
-  std::filesystem::path previous_;
-  bool entered_ = false;
-};
-
-// Where the engine's own messages go while a command runs: the command's
-// error stream, each on a line of its own, in turn with the command's faults.
-std::ostream* engine_messages = nullptr;
-
-void write_engine_message(int number, const char* text, const char* detail) {
-  *engine_messages << "Error Number: " << number << "  " << text << "  " << detail << "\n"
-                   << std::flush;
-}
-
-// Closes whatever the engine still holds, whichever way the command ends.
-struct EngineSession {
-  explicit EngineSession(std::ostream& err) {
-    engine_messages = &err;
-    previous_hook = e4set_error_hook(write_engine_message);
-    ok = d4engine_start() >= 0;
-  }
-  ~EngineSession() {
-    d4close_every();
-    e4set_error_hook(previous_hook);
-    engine_messages = nullptr;
-  }
-  bool ok = false;
-  e4error_hook previous_hook = nullptr;
-};
 
 // New books may make their directory; the other commands need it to exist.
 bool prepare_directory(const books_command& command, std::ostream& err) {
@@ -155,6 +110,7 @@ int run_reindex(std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int books_run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  if (!words.empty() && books_extras_command(words[0])) return books_extras_run(words, out, err);
   books_command command;
   std::string error;
   if (!books_parse_command_line(words, &command, &error)) {
@@ -168,7 +124,7 @@ int books_run(const std::vector<std::string>& words, std::ostream& out, std::ost
     err << "books: " << command.directory << ": cannot enter: " << ec.message() << "\n";
     return kExitFailed;
   }
-  EngineSession engine(err);
+  EngineSession engine(&err);
   if (!engine.ok) {
     err << "books: the data engine did not start\n";
     return kExitFailed;
