@@ -5,6 +5,7 @@
 #include "engine/d4.h"
 #include "extrarep/start_up.h"
 #include "platform/console.h"
+#include "platform/standard_streams.h"
 #include "toolkit/w4.h"
 
 namespace {
@@ -16,6 +17,7 @@ void close_every_table() { d4close_every(); }
 }  // namespace
 
 int main() {
+  if (!standard_streams_open()) return 1;
   console_start();
   w4install_error_window();
   console_set_end_of_input_hook(close_every_table);

@@ -123,9 +123,12 @@ TEST_F(ProgramTest, AClosedStandardStreamNeverLandsOnABookFile) {
       {"ledger/ledger", ">&- < keys.in 2>/dev/null", false, 0},
       {"ledger/ledger", "2>&- < keys.in", false, 0},
       {"ledger/ledger", "<&- 2>/dev/null", false, 2},
+      {"extrarep/extrarep", ">&- < extrarep.in 2>/dev/null", false, 0},
+      {"extrarep/extrarep", "<&- 2>/dev/null", false, 2},
   };
   const fs::path dir = books_.dir();
   std::ofstream(dir / "keys.in", std::ios::binary) << "O\rMa\x1bXQ\r";
+  std::ofstream(dir / "extrarep.in", std::ios::binary) << "Q\r";  // Quit writes "bye"
   const fs::path ledger_table = dir / "PLAXON3.DBF";
   const std::string sound = files_in(dir)["PLAXON3.DBF"];
   for (const Case& c : cases) {
