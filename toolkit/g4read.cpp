@@ -76,6 +76,11 @@ class FieldEdit {
   }
   bool decimal_point_rule(int key);
   void show();
+  bool is_number() const;
+  void blank_template_positions() {
+    for (int i = 0; i < length(); ++i)
+      if (!picture_.is_literal(i)) text_[static_cast<size_t>(i)] = ' ';
+  }
 
   bool keeps_value() const;
 
@@ -85,6 +90,8 @@ class FieldEdit {
   std::string initial_;
   int pos_ = 0;
   int offset_ = 0;
+  // No cursor or editing key yet in this visit of the field.
+  bool untouched_ = true;
 };
 
 // "." in a digit position of a field with decimals: the digits typed so far
@@ -133,6 +140,14 @@ int FieldEdit::run() {
     key = w4read_keystroke();
     if (is_printable_key(key) && (field_at(field_).upper || picture_.upper_cases(pos_)))
       key = to_upper(key);
+
+    // A number is typed afresh: a first digit stands alone rather than
+    // overwriting the head of the old value and merging with its tail
+    // ("12" over "  0" would read 120).
+    const bool fresh = untouched_;
+    untouched_ = false;
+    if (fresh && is_number() && is_printable_key(key) && picture_.accepts(pos_, key))
+      blank_template_positions();
 
     bool leaves = false;
     switch (key) {
@@ -186,18 +201,31 @@ int FieldEdit::run() {
           if (decimal_point_rule(key)) break;
           if (!picture_.accepts(pos_, key)) {
             ring_bell();
+            untouched_ = fresh;  // a refused key changes nothing
             break;
           }
           if (insert_mode) make_room(pos_);
           text_[static_cast<size_t>(pos_)] = static_cast<char>(key);
           ++pos_;
+        } else {
+          untouched_ = fresh;  // other control keys are ignored
         }
-        break;  // other control keys are ignored
+        break;
     }
     if (leaves) break;
   }
   if (!keeps_value()) field_store(field_, text_, picture_);
   return key;
+}
+
+bool FieldEdit::is_number() const {
+  switch (field_at(field_).kind) {
+    case FieldKind::number:
+    case FieldKind::real:
+    case FieldKind::integer:
+    case FieldKind::long_int: return true;
+    default: return false;
+  }
 }
 
 // A number too wide for its field shows as stars; passed over untouched it

@@ -106,6 +106,10 @@ TEST_F(PostCashTest, EachPostingPairBalancesWithTheContraCodeOfTheAccountsBand) 
       {{"C00005", "1", "500", "080393", "03", "First purchase", "12.34", ""},
        "C00005|500|19930308|3|First purchase|0|0.00|0.00|12.34|0.00|881|0",
        "C00005|1|19930308|3|First purchase|0|12.34|0.00|0.00|0.00|881|0"},
+      // Numbers shorter than their fields, typed over the form's zeros.
+      {{"C00006", "1", "12", "090393", "1", "Small sums", "1000", ""},
+       "C00006|12|19930309|1|Small sums|0|0.00|0.00|1000.00|0.00|882|0",
+       "C00006|1|19930309|1|Small sums|0|1000.00|0.00|0.00|0.00|882|0"},
       // Nothing typed: zero amounts are posted as they are, ledger account 0
       // counting as a cashbook.
       {{"", "", "", "", "", "", "", ""}, "|0|-|0||0|0.00|0.00|0.00|0.00|882|0",

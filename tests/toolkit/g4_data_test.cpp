@@ -50,7 +50,7 @@ TEST_F(DataFieldTest, TypedAndStored) {
       {"PRICE", nullptr, {'1', '2', '.', '5', '0'}, "   12.50"},
       {"PRICE", nullptr, {key::enter}, "    3.50"},
       {"PRICE", nullptr, {'7', key::enter}, "    7.00"},  // the number at the start of the text
-      {"QTY", nullptr, {'4', '2', key::enter}, "427"},  // typed over from the start
+      {"QTY", nullptr, {'4', '2', key::enter}, " 42"},  // a first digit starts the number afresh
       {"QTY", nullptr, {key::ctrl_y, '4', '2', key::enter}, " 42"},
       {"WHEN", "DD/MM/YY", {'3', '1', '1', '2', '9', '9'}, "19991231"},
       {"WHEN", nullptr, {' ', ' ', ' ', ' ', ' ', ' '}, "        "},
