@@ -38,6 +38,7 @@ DbfFile::DbfFile(DbfFile&& other) noexcept
       map_reads_(std::exchange(other.map_reads_, false)),
       known_size_(std::exchange(other.known_size_, 0)),
       read_map_(std::move(other.read_map_)),
+      read_ahead_(std::move(other.read_ahead_)),
       map_appends_(std::exchange(other.map_appends_, false)),
       grown_(std::exchange(other.grown_, false)),
       data_end_(std::exchange(other.data_end_, 0)),
@@ -51,6 +52,7 @@ DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
     map_reads_ = std::exchange(other.map_reads_, false);
     known_size_ = std::exchange(other.known_size_, 0);
     read_map_ = std::move(other.read_map_);
+    read_ahead_ = std::move(other.read_ahead_);
     map_appends_ = std::exchange(other.map_appends_, false);
     grown_ = std::exchange(other.grown_, false);
     data_end_ = std::exchange(other.data_end_, 0);
@@ -104,6 +106,7 @@ void DbfFile::close() {
   append_map_.unmap();
   map_appends_ = false;
   read_map_.unmap();
+  read_ahead_.forget();
   map_reads_ = false;
   known_size_ = 0;
   if (fd_ >= 0) ::close(fd_);
@@ -112,7 +115,9 @@ void DbfFile::close() {
 }
 
 bool DbfFile::read_at(uint64_t offset, std::span<uint8_t> out) const {
-  if (map_reads_ && read_map_.read(fd_, known_size_, offset, out)) return true;
+  if (map_reads_ && (read_map_.read(fd_, known_size_, offset, out) ||
+                     read_ahead_.read(fd_, known_size_, offset, out)))
+    return true;
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, off_t(offset + done));
@@ -136,12 +141,14 @@ bool DbfFile::write_at(uint64_t offset, std::span<const uint8_t> bytes) {
     done += size_t(n);
   }
   known_size_ = std::max(known_size_, offset + bytes.size());
+  read_ahead_.forget();
   notify_write();
   return true;
 }
 
 bool DbfFile::append_at(uint64_t offset, std::span<const uint8_t> bytes) {
   if (map_appends_ && writable_ && append_map_.write(fd_, &known_size_, offset, bytes)) {
+    read_ahead_.forget();
     data_end_ = offset + bytes.size();
     grown_ = known_size_ > data_end_;
     notify_write();
@@ -157,6 +164,7 @@ bool DbfFile::append_at(uint64_t offset, std::span<const uint8_t> bytes) {
 bool DbfFile::trim() {
   if (!grown_ || fd_ < 0) return true;
   append_map_.forget_beyond(data_end_);
+  read_ahead_.forget();
   if (::ftruncate(fd_, off_t(data_end_)) != 0) return false;
   known_size_ = data_end_;
   grown_ = false;
@@ -166,6 +174,7 @@ bool DbfFile::trim() {
 bool DbfFile::truncate(uint64_t size) {
   if (!writable_) return false;
   append_map_.forget_beyond(size);
+  read_ahead_.forget();
   if (::ftruncate(fd_, off_t(size)) != 0) return false;
   known_size_ = size;
   data_end_ = size;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/dbf_append_map.h"
+#include "engine/dbf_read_ahead.h"
 #include "engine/dbf_read_map.h"
 
 namespace engine {
@@ -37,8 +38,9 @@ class DbfFile {
   int fd() const { return fd_; }
 
   // Reads through a shared mapping of the file from now on (see
-  // dbf_read_map.h), falling back to pread where it cannot. Only for a file
-  // whose lock this program holds: no other program may cut it short.
+  // dbf_read_map.h), falling back to reading ahead (dbf_read_ahead.h) or
+  // pread where it cannot. Only for a file whose lock this program holds: no
+  // other program may change it or cut it short.
   void map_reads();
 
   // Appends through a shared mapping of the file's tail from now on (see
@@ -70,6 +72,7 @@ class DbfFile {
   bool map_reads_ = false;
   uint64_t known_size_ = 0;  // the file's length, kept by our own writes
   mutable DbfReadMap read_map_;
+  mutable DbfReadAhead read_ahead_;  // with read_map_, for what the mapping does not serve
   bool map_appends_ = false;
   bool grown_ = false;       // the file is longer than its data: data_end_ says where they end
   uint64_t data_end_ = 0;

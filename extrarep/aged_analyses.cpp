@@ -79,8 +79,8 @@ void nominal_section(int section, const NominalSection& bounds) {
       page_check();
       aged_nominal_heading();
     }
-    add_to_totals();
     const MoneyColumns money = ledger_record_money();
+    add_to_totals(money);
     add_to_periods(money.net_paid - money.net_received);
     report_state.previous_number = static_cast<int>(code);
     any = true;
@@ -201,12 +201,12 @@ void aged_account_report() {
         aged_state.period_buckets = {};
         page_check();
       }
-      const double balance = ledger_record_money().balance();
+      const MoneyColumns money = ledger_record_money();
       if (f4as_int(book_handles.bank_rec) != 0) {
-        aged_state.reconciled_total += balance;
+        aged_state.reconciled_total += money.balance();
       } else {
-        add_to_totals();
-        add_to_periods(balance);
+        add_to_totals(money);
+        add_to_periods(money.balance());
       }
     }
     report_state.previous_number = static_cast<int>(account);

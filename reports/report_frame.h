@@ -82,6 +82,8 @@ void printer_pause();
 void print_owner_address();
 void print_date_line();
 void add_to_totals();  // the current ledger record into both totals
+// The same for the record's money already read (ledger_record_money).
+void add_to_totals(const MoneyColumns& money);
 
 // True while the report goes to the screen and stops there (REPTYPE 0), or
 // goes to the printer (REPTYPE 1).
