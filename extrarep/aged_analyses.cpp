@@ -1,5 +1,8 @@
 #include "extrarep/aged_analyses.h"
 
+#include <map>
+#include <vector>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "extrarep/aged_periods.h"
@@ -122,6 +125,46 @@ void close_account() {
   }
 }
 
+// One account of the outstanding accounts analysis: its open items (BANK_REC
+// 0) by money column and by period, and the balance of its settled ones.
+struct AccountFigures {
+  long account = 0;
+  MoneyColumns outstanding;
+  PeriodBuckets periods{};
+  double reconciled = 0;
+};
+
+// Every account from `from` to `to` that has records, in account order,
+// gathered in one pass through the ledger in record order: a large ledger is
+// read from start to end instead of jumping about it account by account.
+// Each account's records are summed in record order, the order its run of
+// PLX33 keeps them in. The ledger's order is left as PLX33.
+std::vector<AccountFigures> gather_accounts(int from, int to) {
+  std::map<long, AccountFigures> by_account;
+  if (from <= to) {
+    i4make_current(-1);
+    for (d4first_record(); !d4at_end(); d4step(1)) {
+      const long account = f4as_int(book_handles.acc_no);
+      if (account < from || account > to) continue;
+      AccountFigures& a = by_account[account];
+      a.account = account;
+      const MoneyColumns money = ledger_record_money();
+      if (f4as_int(book_handles.bank_rec) != 0) {
+        a.reconciled += money.balance();
+      } else {
+        a.outstanding.add(money);
+        a.periods[period_bucket(f4as_int(book_handles.period))] += money.balance();
+      }
+      if (report_state.group_count < 5) ++report_state.group_count;
+    }
+    i4make_current(book_handles.plx33);
+  }
+  std::vector<AccountFigures> out;
+  out.reserve(by_account.size());
+  for (auto& [account, figures] : by_account) out.push_back(figures);
+  return out;
+}
+
 }  // namespace
 
 void aged_nominal_report() {
@@ -165,8 +208,6 @@ void aged_account_report() {
   const ReportSettings& s = report_state.settings;
   d4pick_table(book_handles.ledger_table);
   i4make_current(book_handles.plx33);
-  d4first_record();
-  if (s.from_account - 1 > 0) d4find_number(s.from_account - 1);
 
   report_line(1, " OUTSTANDING ACCOUNTS ANALYSIS ");
   report_line(1, "-------------------------------");
@@ -185,36 +226,23 @@ void aged_account_report() {
 
   aged_column_headings(AgedHeadings::numbered_names);
 
-  // The names table does not change while the report runs: an account's
-  // name is looked up once for its run of records.
-  bool looked_up = false;
-  long looked_up_account = 0;
-  for (; !d4at_end(); d4step(1)) {
-    const long account = f4as_int(book_handles.acc_no);
-    if (account > s.to_account) break;
-    if (account >= s.from_account) {
-      count_group();
-      if (!first_group() && account != report_state.previous_number) {
-        close_account();
-        aged_state.reconciled_total = 0;
-        report_state.account_totals = {};
-        aged_state.period_buckets = {};
-        page_check();
-      }
-      const MoneyColumns money = ledger_record_money();
-      if (f4as_int(book_handles.bank_rec) != 0) {
-        aged_state.reconciled_total += money.balance();
-      } else {
-        add_to_totals(money);
-        add_to_periods(money.balance());
-      }
+  // The accounts of the range, in account order, as a walk through PLX33
+  // from FROM_ACC would meet them; each closes the one before it.
+  const std::vector<AccountFigures> accounts = gather_accounts(s.from_account, s.to_account);
+  bool first = true;
+  for (const AccountFigures& a : accounts) {
+    if (!first) {
+      close_account();
+      page_check();
     }
-    report_state.previous_number = static_cast<int>(account);
-    if (!looked_up || account != looked_up_account) {
-      look_up_account_name(account);
-      looked_up = true;
-      looked_up_account = account;
-    }
+    first = false;
+    report_state.account_totals = a.outstanding;
+    report_state.report_totals.add(a.outstanding);
+    aged_state.period_buckets = a.periods;
+    for (size_t b = 0; b < a.periods.size(); ++b) aged_state.section_buckets[b] += a.periods[b];
+    aged_state.reconciled_total = a.reconciled;
+    report_state.previous_number = static_cast<int>(a.account);
+    look_up_account_name(a.account);
   }
   close_account();
 

@@ -55,10 +55,13 @@ void print_columns(const ColumnSpan (&columns)[N], const PeriodBuckets& buckets)
 
 }  // namespace
 
+size_t period_bucket(long period) {
+  return period >= 0 && period < kLastBucket ? static_cast<size_t>(period)
+                                             : static_cast<size_t>(kLastBucket);
+}
+
 void add_to_periods(double amount) {
-  const long period = f4as_int(book_handles.period);
-  const size_t bucket = period >= 0 && period < kLastBucket ? static_cast<size_t>(period)
-                                                             : static_cast<size_t>(kLastBucket);
+  const size_t bucket = period_bucket(f4as_int(book_handles.period));
   aged_state.period_buckets[bucket] += amount;
   aged_state.section_buckets[bucket] += amount;
 }

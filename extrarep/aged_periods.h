@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 using PeriodBuckets = std::array<double, 14>;
 
@@ -30,6 +31,8 @@ inline AgedState aged_state;
 // The two forms of the column headings' first words.
 enum class AgedHeadings { numbered_names, vat_codes };
 
+// The bucket of a record of PERIOD `period`.
+size_t period_bucket(long period);
 // Adds `amount` to the current record's bucket in both period_buckets and
 // section_buckets.
 void add_to_periods(double amount);
