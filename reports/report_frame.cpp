@@ -142,12 +142,21 @@ void report_stop(const char* prompt) {
   report_quit_on(w4read_keystroke());
 }
 
+void screen_page_stop() {
+  report_stop(installed().page_prompt);
+  report_state.line_count = 1;
+}
+
+void count_group() {
+  constexpr int kHeldAt = 5;
+  if (report_state.group_count < kHeldAt) ++report_state.group_count;
+}
+
 void page_check() {
   const ReportSettings& s = report_state.settings;
   if (report_state.line_count <= s.page) return;
   if (report_to_screen()) {
-    report_stop(installed().page_prompt);
-    report_state.line_count = 1;
+    screen_page_stop();
   } else if (report_to_printer()) {
     if (s.pause == 1) printer_pause();
     w4form_feed();

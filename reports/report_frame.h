@@ -82,8 +82,7 @@ void printer_pause();
 void print_owner_address();
 void print_date_line();
 void add_to_totals();  // the current ledger record into both totals
-// The same for the record's money already read (ledger_record_money).
-void add_to_totals(const MoneyColumns& money);
+void add_to_totals(const MoneyColumns& money);  // money already read from it
 
 // True while the report goes to the screen and stops there (REPTYPE 0), or
 // goes to the printer (REPTYPE 1).
@@ -93,5 +92,10 @@ bool report_to_printer();
 // A screen stop: `prompt` at column 1 of the next line, then one key read
 // without echo; "q" or "Q" ends the report through report_finish.
 void report_stop(const char* prompt);
+// The page stop of the screen: the program's page prompt as report_stop
+// writes it; line_count becomes 1 when the report goes on.
+void screen_page_stop();
+// Counts one more record or section taken, held at 5 (group_count).
+void count_group();
 // Ends the report through report_finish when `key` is "q" or "Q".
 void report_quit_on(int key);

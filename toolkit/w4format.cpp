@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kMaxWidth = 128;
 constexpr int kMaxDecimals = 15;
+constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kExactIntegers = 9007199254740992.0;  // 2^53: every whole number below is exact
 
 int clamp_width(int width) { return width < 0 ? 0 : (width > kMaxWidth ? kMaxWidth : width); }
 
@@ -36,11 +39,18 @@ std::string format_double(double value, int width, int decimals) {
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   if (decimals > width - 1) decimals = width > 0 ? width - 1 : 0;
   // Rounded half away from zero at the last decimal shown.
-  const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
+  const double scaled = std::round(std::fabs(value) * kPowersOfTen[decimals]);
   if (!std::isfinite(scaled)) return std::string(static_cast<size_t>(width), '*');
-  char digits_buffer[400];
-  std::snprintf(digits_buffer, sizeof digits_buffer, "%.0f", scaled);
-  std::string digits = digits_buffer;
+  std::string digits;
+  if (scaled < kExactIntegers) {
+    // A whole number held exactly: its digits without the printf machinery,
+    // which reports of a million lines would otherwise spend most time in.
+    digits = std::to_string(static_cast<unsigned long long>(scaled));
+  } else {
+    char digits_buffer[400];
+    std::snprintf(digits_buffer, sizeof digits_buffer, "%.0f", scaled);
+    digits = digits_buffer;
+  }
   if (static_cast<int>(digits.size()) < decimals + 1)
     digits.insert(0, static_cast<size_t>(decimals + 1) - digits.size(), '0');
   if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), ".");

@@ -104,63 +104,64 @@ inline std::string readable(std::string_view stream) {
   return out;
 }
 
+inline void add_postings(std::initializer_list<Posting> postings) {
+  const BookHandles& h = book_handles;
+  d4pick_table(h.ledger_table);
+  for (const Posting& p : postings) {
+    d4blank_record();
+    f4put_text(h.cashref2, p.reference);
+    f4put_int(h.acc_no, p.account);
+    f4put_text(h.date, p.date);
+    f4put_int(h.period, p.period);
+    f4put_text(h.details, p.details);
+    f4put_int(h.vat_code, p.vat_code);
+    f4put_double(h.netrecd, p.net_received);
+    f4put_double(h.vatrecd, p.vat_received);
+    f4put_double(h.netpaid, p.net_paid);
+    f4put_double(h.vatpaid, p.vat_paid);
+    f4put_int(h.nl_no, p.nominal);
+    f4put_int(h.bank_rec, p.reconciled);
+    ASSERT_EQ(d4add_record(), 0) << p.reference;
+  }
+}
+
+inline void add_names(std::initializer_list<Name> names) {
+  const BookHandles& h = book_handles;
+  d4pick_table(h.names_table);
+  for (const Name& n : names) {
+    d4blank_record();
+    f4put_text(h.allnames, n.name);
+    f4put_int(h.account, n.account);
+    f4put_int(h.nominal_no, n.nominal);
+    const int lines[] = {h.nadd1, h.nadd2, h.nadd3, h.nadd4};
+    for (size_t i = 0; i < 4; ++i) f4put_text(lines[i], n.address[i]);
+    ASSERT_EQ(d4add_record(), 0) << n.name;
+  }
+}
+
+inline void set_options(const Settings& s) {
+  const OptionsFieldHandles& f = book_handles.options;
+  d4pick_table(book_handles.options_table);
+  i4make_current(book_handles.opt2);
+  ASSERT_EQ(d4find_number(1.0), 0);
+  const int numbers[] = {s.from_account, s.to_account, s.from_period, s.to_period, s.page};
+  for (size_t i = 0; i < f.report_numbers.size(); ++i)
+    ASSERT_EQ(f4put_int(f.report_numbers[i], numbers[i]), 0);
+  f4put_int(f.pause, s.pause);
+  f4put_int(f.reptype, s.report_type);
+  f4put_int(f.pradd, s.print_address);
+  f4put_text(f.yourn, s.your_name);
+  for (size_t i = 0; i < f.address.size(); ++i) f4put_text(f.address[i], s.address[i]);
+  ASSERT_EQ(d4write_record(), 0);
+}
+
+
 class ReportTest : public LedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();
     use_ledger_report_texts();
     report_state = ReportState{};
-  }
-
-  static void add_postings(std::initializer_list<Posting> postings) {
-    const BookHandles& h = book_handles;
-    d4pick_table(h.ledger_table);
-    for (const Posting& p : postings) {
-      d4blank_record();
-      f4put_text(h.cashref2, p.reference);
-      f4put_int(h.acc_no, p.account);
-      f4put_text(h.date, p.date);
-      f4put_int(h.period, p.period);
-      f4put_text(h.details, p.details);
-      f4put_int(h.vat_code, p.vat_code);
-      f4put_double(h.netrecd, p.net_received);
-      f4put_double(h.vatrecd, p.vat_received);
-      f4put_double(h.netpaid, p.net_paid);
-      f4put_double(h.vatpaid, p.vat_paid);
-      f4put_int(h.nl_no, p.nominal);
-      f4put_int(h.bank_rec, p.reconciled);
-      ASSERT_EQ(d4add_record(), 0) << p.reference;
-    }
-  }
-
-  static void add_names(std::initializer_list<Name> names) {
-    const BookHandles& h = book_handles;
-    d4pick_table(h.names_table);
-    for (const Name& n : names) {
-      d4blank_record();
-      f4put_text(h.allnames, n.name);
-      f4put_int(h.account, n.account);
-      f4put_int(h.nominal_no, n.nominal);
-      const int lines[] = {h.nadd1, h.nadd2, h.nadd3, h.nadd4};
-      for (size_t i = 0; i < 4; ++i) f4put_text(lines[i], n.address[i]);
-      ASSERT_EQ(d4add_record(), 0) << n.name;
-    }
-  }
-
-  static void set_options(const Settings& s) {
-    const OptionsFieldHandles& f = book_handles.options;
-    d4pick_table(book_handles.options_table);
-    i4make_current(book_handles.opt2);
-    ASSERT_EQ(d4find_number(1.0), 0);
-    const int numbers[] = {s.from_account, s.to_account, s.from_period, s.to_period, s.page};
-    for (size_t i = 0; i < f.report_numbers.size(); ++i)
-      ASSERT_EQ(f4put_int(f.report_numbers[i], numbers[i]), 0);
-    f4put_int(f.pause, s.pause);
-    f4put_int(f.reptype, s.report_type);
-    f4put_int(f.pradd, s.print_address);
-    f4put_text(f.yourn, s.your_name);
-    for (size_t i = 0; i < f.address.size(); ++i) f4put_text(f.address[i], s.address[i]);
-    ASSERT_EQ(d4write_record(), 0);
   }
 
   // Runs a report action as its menu item does, with kLeaveSettings and then
