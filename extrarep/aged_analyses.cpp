@@ -21,11 +21,6 @@ void aged_prologue() {
   report_start_dated();
 }
 
-// group_count counts the records taken, up to 5.
-void count_group() {
-  if (report_state.group_count < 5) ++report_state.group_count;
-}
-
 bool first_group() { return report_state.group_count == 1; }
 
 void clear_net_columns(MoneyColumns& m) { m.net_received = m.net_paid = 0; }
@@ -155,7 +150,7 @@ std::vector<AccountFigures> gather_accounts(int from, int to) {
         a.outstanding.add(money);
         a.periods[period_bucket(f4as_int(book_handles.period))] += money.balance();
       }
-      if (report_state.group_count < 5) ++report_state.group_count;
+      count_group();
     }
     i4make_current(book_handles.plx33);
   }
