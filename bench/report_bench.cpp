@@ -1,12 +1,14 @@
-// Ledger report benchmark: each report of the reports menu run by the real
-// ledger binary over demo books, DOS style (keys from a file, standard
-// output redirected to a file), with report type 2 so that nothing stops.
-// Prints one row per report and book size: the median wall time of the
-// rounds, the bytes of the report, and the program's peak resident memory.
+// Report benchmark: each report of ledger's reports menu, and with
+// --extrarep each of extrarep's, run by the real binary over demo books, DOS
+// style (keys from a file, standard output redirected to a file), with
+// report type 2 so that nothing stops. Prints one row per report and book
+// size: the median wall time of the rounds, the bytes of the report, and the
+// program's peak resident memory.
 //
 //   report_bench LEDGER BOOKS WORK_DIR [--postings N[,N...]] [--rounds R]
+//                [--extrarep EXTRAREP]
 //
-// Add a report by adding a row to kReports (its reports-menu key).
+// Add a report by adding a row to kReports (its menu key).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,7 +31,8 @@ namespace {
 
 struct ReportRow {
   const char* name;
-  const char* menu_key;  // the key of its reports-menu item
+  const char* menu_key;   // the key of its reports-menu item
+  bool extrarep = false;  // an item of extrarep's menu, not ledger's
 };
 
 // One row per report of the reports menu.
@@ -39,6 +42,10 @@ constexpr ReportRow kReports[] = {
     {"transactions by reference", "6"},
     {"names by name", "9"},
     {"names by number", "0"},
+    {"aged nominal balances", "1", true},
+    {"aged account balances", "2", true},
+    {"aged VAT summary", "3", true},
+    {"profit and loss account", "6", true},
 };
 
 struct Run {
@@ -120,12 +127,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string ledger = argv[1], books = argv[2], work = argv[3];
+  std::string extrarep;
   std::vector<long> sizes{1000000};
   int rounds = 3;
   for (int i = 4; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--postings") sizes = parse_sizes(argv[i + 1]);
     if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (option == "--extrarep") extrarep = argv[i + 1];
   }
 
   std::printf("%-28s %10s %10s %12s %10s\n", "report", "postings", "median s", "bytes",
@@ -141,13 +150,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (const ReportRow& row : kReports) {
-      // The reports menu, the item, the settings screen left as it is; Esc
-      // back to the main menu, and Esc there ends the program.
+      if (row.extrarep && extrarep.empty()) continue;
+      // ledger: the reports menu, the item, the settings screen left as it
+      // is; Esc back to the main menu, and Esc there ends the program.
+      // extrarep: the item, the settings screen, Esc on its one menu.
       const std::string keys = work + "/keys.in";
-      write_file(keys, std::string("R\r") + row.menu_key + "\rX\x1b\x1b");
+      write_file(keys, row.extrarep ? std::string(row.menu_key) + "\rX\x1b"
+                                    : std::string("R\r") + row.menu_key + "\rX\x1b\x1b");
       std::vector<Run> runs;
       for (int i = 0; i < rounds; ++i)
-        runs.push_back(run_detached(ledger, dir, keys, work + "/report.txt"));
+        runs.push_back(
+            run_detached(row.extrarep ? extrarep : ledger, dir, keys, work + "/report.txt"));
       std::sort(runs.begin(), runs.end(),
                 [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
       const Run& median = runs[runs.size() / 2];
