@@ -26,6 +26,31 @@ bool first_group() { return report_state.group_count == 1; }
 void clear_net_columns(MoneyColumns& m) { m.net_received = m.net_paid = 0; }
 void clear_vat_columns(MoneyColumns& m) { m.vat_received = m.vat_paid = 0; }
 
+// What each analysis sets first: the counts, and the VAT columns of the
+// report's totals.
+void start_counts() {
+  report_state.line_count = 1;
+  report_state.previous_number = 0;
+  report_state.group_count = 0;
+  clear_vat_columns(report_state.report_totals);
+}
+
+// A title and its underline, at column 1 of the next two lines.
+void report_title(const char* title, const char* underline) {
+  report_line(1, title);
+  report_line(1, underline);
+  report_state.line_count += 2;
+}
+
+// The buckets, both totals and the settled items, cleared.
+void clear_figures() {
+  aged_state.period_buckets = {};
+  aged_state.section_buckets = {};
+  report_state.account_totals = {};
+  report_state.report_totals = {};
+  aged_state.reconciled_total = 0;
+}
+
 double net_paid_less_received(const MoneyColumns& m) { return m.net_paid - m.net_received; }
 
 // "Press a key" at the end of a screen report, or ". " under a printed one;
@@ -49,9 +74,7 @@ struct NominalSection {
 constexpr NominalSection kNominalSections[] = {{499}, {999}};
 
 void nominal_section(int section, const NominalSection& bounds) {
-  report_line(1, "NOMINAL LEDGER BALANCES ");
-  report_line(1, "------------------------");
-  report_state.line_count += 2;
+  report_title("NOMINAL LEDGER BALANCES ", "------------------------");
   aged_state.period_buckets = {};
   aged_state.section_buckets = {};
   report_state.account_totals = {};
@@ -163,11 +186,8 @@ std::vector<AccountFigures> gather_accounts(int from, int to) {
 }  // namespace
 
 void aged_nominal_report() {
-  report_state.line_count = 1;
-  report_state.previous_number = 0;
-  report_state.group_count = 0;
+  start_counts();
   aged_state.grand_net_paid = aged_state.grand_net_received = 0;
-  clear_vat_columns(report_state.report_totals);
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
@@ -194,24 +214,15 @@ void aged_nominal_report() {
 }
 
 void aged_account_report() {
-  report_state.line_count = 1;
-  report_state.previous_number = 0;
-  report_state.group_count = 0;
-  clear_vat_columns(report_state.report_totals);
+  start_counts();
 
   aged_prologue();
   const ReportSettings& s = report_state.settings;
   d4pick_table(book_handles.ledger_table);
   i4make_current(book_handles.plx33);
 
-  report_line(1, " OUTSTANDING ACCOUNTS ANALYSIS ");
-  report_line(1, "-------------------------------");
-  report_state.line_count += 2;
-  aged_state.period_buckets = {};
-  aged_state.section_buckets = {};
-  report_state.account_totals = {};
-  report_state.report_totals = {};
-  aged_state.reconciled_total = 0;
+  report_title(" OUTSTANDING ACCOUNTS ANALYSIS ", "-------------------------------");
+  clear_figures();
 
   report_line(1, "From Account No");
   report_int_after(s.from_account, 3);
@@ -251,24 +262,15 @@ void aged_account_report() {
 }
 
 void aged_vat_report() {
-  report_state.line_count = 1;
-  report_state.previous_number = 0;
-  report_state.group_count = 0;
-  clear_vat_columns(report_state.report_totals);
+  start_counts();
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
   i4make_current(book_handles.plx35);
   d4first_record();
 
-  report_line(1, " MONTHLY VAT ANALYSIS ");
-  report_line(1, "----------------------");
-  report_state.line_count += 2;
-  aged_state.period_buckets = {};
-  aged_state.section_buckets = {};
-  report_state.account_totals = {};
-  report_state.report_totals = {};
-  aged_state.reconciled_total = 0;
+  report_title(" MONTHLY VAT ANALYSIS ", "----------------------");
+  clear_figures();
 
   aged_column_headings(AgedHeadings::vat_codes);
 
