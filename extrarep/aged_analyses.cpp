@@ -67,13 +67,11 @@ void end_without_finish(const char* screen_note) {
   report_close();
 }
 
-// The nominal codes of one section and where the walk stops.
-struct NominalSection {
-  int highest_code;
-};
-constexpr NominalSection kNominalSections[] = {{499}, {999}};
+// The highest nominal code of each section: its walk stops at the first
+// record above it.
+constexpr int kSectionHighestCode[] = {499, 999};
 
-void nominal_section(int section, const NominalSection& bounds) {
+void nominal_section(int section) {
   report_title("NOMINAL LEDGER BALANCES ", "------------------------");
   aged_state.period_buckets = {};
   aged_state.section_buckets = {};
@@ -86,7 +84,7 @@ void nominal_section(int section, const NominalSection& bounds) {
   bool any = false;
   for (; !d4at_end(); d4step(1)) {
     const long code = f4as_int(book_handles.nl_no);
-    if (code > bounds.highest_code) break;
+    if (code > kSectionHighestCode[section]) break;
     count_group();
     if (first_group() || (section == 1 && report_state.previous_number == 0)) {
       aged_nominal_heading();
@@ -194,8 +192,7 @@ void aged_nominal_report() {
   i4make_current(book_handles.plx34);
   d4first_record();
 
-  for (int section = 0; section < 2; ++section)
-    nominal_section(section, kNominalSections[section]);
+  for (int section = 0; section < 2; ++section) nominal_section(section);
 
   const MoneyColumns& totals = report_state.report_totals;
   report_line(1, "Total VAT Paid");
