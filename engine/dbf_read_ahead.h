@@ -15,7 +15,7 @@ namespace engine {
 
 class DbfReadAhead {
  public:
-  static constexpr size_t kAhead = size_t(64) << 10;
+  static constexpr size_t kAhead = size_t(32) << 10;
 
   // Copies `out.size()` bytes at `offset` of the file open on `fd`, whose
   // length is `file_size`, from what was read ahead, reading ahead again

@@ -1,5 +1,6 @@
 #include "extrarep/aged_analyses.h"
 
+#include <climits>
 #include <map>
 #include <vector>
 
@@ -67,11 +68,71 @@ void end_without_finish(const char* screen_note) {
   report_close();
 }
 
+// One group of an analysis (a nominal code, an account, a VAT code): the
+// money of its records counted in the totals, their amounts by period, the
+// balance of an account's settled records, and how many records it has.
+struct GroupFigures {
+  long key = 0;
+  long records = 0;
+  MoneyColumns money;
+  PeriodBuckets periods{};
+  double reconciled = 0;
+};
+
+// How a record adds to its group.
+using AddRecord = void (*)(GroupFigures& group, const MoneyColumns& money, size_t bucket);
+
+// Every group whose key (the value of `key_field`) lies from `low` to
+// `high`, in key order, gathered in one pass through the ledger in record
+// order: a large ledger is read once from start to end instead of jumping
+// about it group by group, as a walk through the key's index would. Each
+// group's records are summed in record order, the order in which its run of
+// equal keys stands in the index. The ledger is left in `order`.
+std::vector<GroupFigures> gather_groups(int key_field, long low, long high, AddRecord add,
+                                        int order) {
+  std::map<long, GroupFigures> by_key;
+  if (low <= high) {
+    i4make_current(-1);
+    for (d4first_record(); !d4at_end(); d4step(1)) {
+      const long key = f4as_int(key_field);
+      if (key < low || key > high) continue;
+      GroupFigures& g = by_key[key];
+      g.key = key;
+      ++g.records;
+      add(g, ledger_record_money(), period_bucket(f4as_int(book_handles.period)));
+    }
+  }
+  i4make_current(order);
+  std::vector<GroupFigures> out;
+  out.reserve(by_key.size());
+  for (auto& [key, figures] : by_key) out.push_back(figures);
+  return out;
+}
+
+// group_count as a walk that took the group's records would leave it.
+void count_records(long records) {
+  for (long i = 0; i < records && report_state.group_count < 5; ++i) count_group();
+}
+
+// The group in hand takes its figures: into the current group's totals and
+// buckets and into the report's.
+void take_group(const GroupFigures& g, bool into_report_totals) {
+  report_state.account_totals.add(g.money);
+  if (into_report_totals) report_state.report_totals.add(g.money);
+  for (size_t b = 0; b < g.periods.size(); ++b) {
+    aged_state.period_buckets[b] += g.periods[b];
+    aged_state.section_buckets[b] += g.periods[b];
+  }
+  report_state.previous_number = static_cast<int>(g.key);
+}
+
 // The highest nominal code of each section: its walk stops at the first
 // record above it.
 constexpr int kSectionHighestCode[] = {499, 999};
 
-void nominal_section(int section) {
+// The codes of a section, each closing the one before it as a walk through
+// PLX34 closes it.
+void nominal_section(int section, const std::vector<GroupFigures>& codes) {
   report_title("NOMINAL LEDGER BALANCES ", "------------------------");
   aged_state.period_buckets = {};
   aged_state.section_buckets = {};
@@ -81,27 +142,25 @@ void nominal_section(int section) {
 
   aged_column_headings(AgedHeadings::numbered_names);
 
+  const long lowest = section == 0 ? LONG_MIN : kSectionHighestCode[0] + 1;
   bool any = false;
-  for (; !d4at_end(); d4step(1)) {
-    const long code = f4as_int(book_handles.nl_no);
-    if (code > kSectionHighestCode[section]) break;
-    count_group();
+  for (const GroupFigures& code : codes) {
+    if (code.key < lowest || code.key > kSectionHighestCode[section]) continue;
+    count_records(1);
     if (first_group() || (section == 1 && report_state.previous_number == 0)) {
-      aged_nominal_heading();
+      aged_nominal_heading(code.key);
       report_state.line_count += 1;
-    } else if (code != report_state.previous_number) {
+    } else {
       print_balance_and_periods(net_paid_less_received(report_state.account_totals),
                                 aged_state.period_buckets);
       report_state.account_totals = {};
       aged_state.period_buckets = {};
       report_state.line_count += 1;
       page_check();
-      aged_nominal_heading();
+      aged_nominal_heading(code.key);
     }
-    const MoneyColumns money = ledger_record_money();
-    add_to_totals(money);
-    add_to_periods(money.net_paid - money.net_received);
-    report_state.previous_number = static_cast<int>(code);
+    count_records(code.records - 1);
+    take_group(code, true);
     any = true;
   }
   if (any)
@@ -141,46 +200,6 @@ void close_account() {
   }
 }
 
-// One account of the outstanding accounts analysis: its open items (BANK_REC
-// 0) by money column and by period, and the balance of its settled ones.
-struct AccountFigures {
-  long account = 0;
-  MoneyColumns outstanding;
-  PeriodBuckets periods{};
-  double reconciled = 0;
-};
-
-// Every account from `from` to `to` that has records, in account order,
-// gathered in one pass through the ledger in record order: a large ledger is
-// read from start to end instead of jumping about it account by account.
-// Each account's records are summed in record order, the order its run of
-// PLX33 keeps them in. The ledger's order is left as PLX33.
-std::vector<AccountFigures> gather_accounts(int from, int to) {
-  std::map<long, AccountFigures> by_account;
-  if (from <= to) {
-    i4make_current(-1);
-    for (d4first_record(); !d4at_end(); d4step(1)) {
-      const long account = f4as_int(book_handles.acc_no);
-      if (account < from || account > to) continue;
-      AccountFigures& a = by_account[account];
-      a.account = account;
-      const MoneyColumns money = ledger_record_money();
-      if (f4as_int(book_handles.bank_rec) != 0) {
-        a.reconciled += money.balance();
-      } else {
-        a.outstanding.add(money);
-        a.periods[period_bucket(f4as_int(book_handles.period))] += money.balance();
-      }
-      count_group();
-    }
-    i4make_current(book_handles.plx33);
-  }
-  std::vector<AccountFigures> out;
-  out.reserve(by_account.size());
-  for (auto& [account, figures] : by_account) out.push_back(figures);
-  return out;
-}
-
 }  // namespace
 
 void aged_nominal_report() {
@@ -189,10 +208,15 @@ void aged_nominal_report() {
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx34);
-  d4first_record();
+  const std::vector<GroupFigures> codes = gather_groups(
+      book_handles.nl_no, LONG_MIN, kSectionHighestCode[1],
+      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+        g.money.add(money);
+        g.periods[bucket] += money.net_paid - money.net_received;
+      },
+      book_handles.plx34);
 
-  for (int section = 0; section < 2; ++section) nominal_section(section);
+  for (int section = 0; section < 2; ++section) nominal_section(section, codes);
 
   const MoneyColumns& totals = report_state.report_totals;
   report_line(1, "Total VAT Paid");
@@ -216,7 +240,6 @@ void aged_account_report() {
   aged_prologue();
   const ReportSettings& s = report_state.settings;
   d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx33);
 
   report_title(" OUTSTANDING ACCOUNTS ANALYSIS ", "-------------------------------");
   clear_figures();
@@ -230,22 +253,32 @@ void aged_account_report() {
   aged_column_headings(AgedHeadings::numbered_names);
 
   // The accounts of the range, in account order, as a walk through PLX33
-  // from FROM_ACC would meet them; each closes the one before it.
-  const std::vector<AccountFigures> accounts = gather_accounts(s.from_account, s.to_account);
+  // from FROM_ACC meets them; each closes the one before it.
+  const std::vector<GroupFigures> accounts = gather_groups(
+      book_handles.acc_no, s.from_account, s.to_account,
+      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+        if (f4as_int(book_handles.bank_rec) != 0) {
+          g.reconciled += money.balance();
+        } else {
+          g.money.add(money);
+          g.periods[bucket] += money.balance();
+        }
+      },
+      book_handles.plx33);
   bool first = true;
-  for (const AccountFigures& a : accounts) {
+  for (const GroupFigures& a : accounts) {
     if (!first) {
       close_account();
+      aged_state.reconciled_total = 0;
+      report_state.account_totals = {};
+      aged_state.period_buckets = {};
       page_check();
     }
     first = false;
-    report_state.account_totals = a.outstanding;
-    report_state.report_totals.add(a.outstanding);
-    aged_state.period_buckets = a.periods;
-    for (size_t b = 0; b < a.periods.size(); ++b) aged_state.section_buckets[b] += a.periods[b];
+    count_records(a.records);
+    take_group(a, true);
     aged_state.reconciled_total = a.reconciled;
-    report_state.previous_number = static_cast<int>(a.account);
-    look_up_account_name(a.account);
+    look_up_account_name(a.key);
   }
   close_account();
 
@@ -263,8 +296,6 @@ void aged_vat_report() {
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx35);
-  d4first_record();
 
   report_title(" MONTHLY VAT ANALYSIS ", "----------------------");
   clear_figures();
@@ -275,32 +306,37 @@ void aged_vat_report() {
     const MoneyColumns& m = report_state.account_totals;
     return m.vat_paid - m.vat_received;
   };
-  // One blank line between the VAT code lines, though each counts as one.
-  auto start_code_line = [] { g4show_data(w4row_now() + 2, 1, book_handles.vat_code); };
+  // The code as its field shows it, one blank line below the last code's
+  // line, though each counts as one.
+  auto start_code_line = [](long code) { report_int_at(1, code, 1); };
 
-  bool any = false;
-  for (; !d4at_end(); d4step(1)) {
-    const long code = f4as_int(book_handles.vat_code);
-    count_group();
+  const std::vector<GroupFigures> codes = gather_groups(
+      book_handles.vat_code, LONG_MIN, LONG_MAX,
+      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+        g.money.vat_received += money.vat_received;
+        g.money.vat_paid += money.vat_paid;
+        g.periods[bucket] += money.vat_paid - money.vat_received;
+      },
+      book_handles.plx35);
+  for (const GroupFigures& code : codes) {
+    count_records(1);
     if (first_group()) {
-      start_code_line();
+      report_line(1, "", 2);
+      start_code_line(code.key);
       report_state.line_count += 1;
-    } else if (code != report_state.previous_number) {
+    } else {
       print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
       report_state.account_totals = {};
       aged_state.period_buckets = {};
       report_state.line_count += 1;
       page_check();
-      start_code_line();
+      report_line(1, "", 2);
+      start_code_line(code.key);
     }
-    const MoneyColumns money = ledger_record_money();
-    report_state.account_totals.vat_received += money.vat_received;
-    report_state.account_totals.vat_paid += money.vat_paid;
-    add_to_periods(money.vat_paid - money.vat_received);
-    report_state.previous_number = static_cast<int>(code);
-    any = true;
+    count_records(code.records - 1);
+    take_group(code, false);
   }
-  if (any) print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
+  if (!codes.empty()) print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
 
   aged_closing_rule();
   end_without_finish("Print report for full analysis");

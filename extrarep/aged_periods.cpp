@@ -92,8 +92,7 @@ void aged_closing_rule() {
   if (report_to_printer()) report_after(kPrinterClosingRuleTail, 0);
 }
 
-void aged_nominal_heading() {
-  const long key = f4as_int(book_handles.nl_no);
+void aged_nominal_heading(long key) {
   d4open_table("NAMES2");
   i4make_current(book_handles.nam23);
   d4find_number(static_cast<double>(key));

@@ -44,7 +44,6 @@ void print_balance_and_periods(double balance, const PeriodBuckets& buckets);
 void aged_column_headings(AgedHeadings first_words);
 // The rule under the last group of a section or report; line_count + 1.
 void aged_closing_rule();
-// Starts a nominal code's line on the next line with the current ledger
-// record's NL_NO and its name (or " Not found ???? ???"); the ledger table
-// is selected again afterwards.
-void aged_nominal_heading();
+// Starts a nominal code's line on the next line with its number and name
+// (or " Not found ???? ???"); the ledger table is selected again afterwards.
+void aged_nominal_heading(long code);
