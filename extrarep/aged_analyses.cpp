@@ -119,10 +119,7 @@ void count_records(long records) {
 void take_group(const GroupFigures& g, bool into_report_totals) {
   report_state.account_totals.add(g.money);
   if (into_report_totals) report_state.report_totals.add(g.money);
-  for (size_t b = 0; b < g.periods.size(); ++b) {
-    aged_state.period_buckets[b] += g.periods[b];
-    aged_state.section_buckets[b] += g.periods[b];
-  }
+  add_to_periods(g.periods);
   report_state.previous_number = static_cast<int>(g.key);
 }
 

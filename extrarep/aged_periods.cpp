@@ -60,10 +60,11 @@ size_t period_bucket(long period) {
                                              : static_cast<size_t>(kLastBucket);
 }
 
-void add_to_periods(double amount) {
-  const size_t bucket = period_bucket(f4as_int(book_handles.period));
-  aged_state.period_buckets[bucket] += amount;
-  aged_state.section_buckets[bucket] += amount;
+void add_to_periods(const PeriodBuckets& amounts) {
+  for (size_t b = 0; b < amounts.size(); ++b) {
+    aged_state.period_buckets[b] += amounts[b];
+    aged_state.section_buckets[b] += amounts[b];
+  }
 }
 
 void print_balance_and_periods(double balance, const PeriodBuckets& buckets) {

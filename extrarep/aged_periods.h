@@ -9,8 +9,7 @@
 // rest), ending at column 120; the screen six merged ones ending at column 78.
 //
 // REQUIRES: a report of the frame is running (its window is current and its
-// settings are read); the ledger table's record buffer holds the record in
-// hand where a routine reads it.
+// settings are read).
 #pragma once
 
 #include <array>
@@ -33,9 +32,9 @@ enum class AgedHeadings { numbered_names, vat_codes };
 
 // The bucket of a record of PERIOD `period`.
 size_t period_bucket(long period);
-// Adds `amount` to the current record's bucket in both period_buckets and
+// Adds a group's amounts, bucket by bucket, to both period_buckets and
 // section_buckets.
-void add_to_periods(double amount);
+void add_to_periods(const PeriodBuckets& amounts);
 // Completes the current line: the balance in the debit (column 22) or credit
 // (column 30) column, then the period columns of `buckets` for the printer
 // or the screen (none for any other report type).
