@@ -38,7 +38,8 @@ class DbfFile {
 
   // Reads through a shared mapping of the file from now on (see
   // dbf_read_map.h), falling back to pread where it cannot. Only for a file
-  // whose lock this program holds: no other program may cut it short.
+  // whose lock this program holds: no other program may change it or cut it
+  // short.
   void map_reads();
 
   // Appends through a shared mapping of the file's tail from now on (see

@@ -1,5 +1,9 @@
 #include "extrarep/aged_analyses.h"
 
+#include <climits>
+#include <map>
+#include <vector>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "extrarep/aged_periods.h"
@@ -23,6 +27,31 @@ bool first_group() { return report_state.group_count == 1; }
 void clear_net_columns(MoneyColumns& m) { m.net_received = m.net_paid = 0; }
 void clear_vat_columns(MoneyColumns& m) { m.vat_received = m.vat_paid = 0; }
 
+// What each analysis sets first: the counts, and the VAT columns of the
+// report's totals.
+void start_counts() {
+  report_state.line_count = 1;
+  report_state.previous_number = 0;
+  report_state.group_count = 0;
+  clear_vat_columns(report_state.report_totals);
+}
+
+// A title and its underline, at column 1 of the next two lines.
+void report_title(const char* title, const char* underline) {
+  report_line(1, title);
+  report_line(1, underline);
+  report_state.line_count += 2;
+}
+
+// The buckets, both totals and the settled items, cleared.
+void clear_figures() {
+  aged_state.period_buckets = {};
+  aged_state.section_buckets = {};
+  report_state.account_totals = {};
+  report_state.report_totals = {};
+  aged_state.reconciled_total = 0;
+}
+
 double net_paid_less_received(const MoneyColumns& m) { return m.net_paid - m.net_received; }
 
 // "Press a key" at the end of a screen report, or ". " under a printed one;
@@ -39,16 +68,69 @@ void end_without_finish(const char* screen_note) {
   report_close();
 }
 
-// The nominal codes of one section and where the walk stops.
-struct NominalSection {
-  int highest_code;
+// One group of an analysis (a nominal code, an account, a VAT code): the
+// money of its records counted in the totals, their amounts by period, the
+// balance of an account's settled records, and how many records it has.
+struct GroupFigures {
+  long key = 0;
+  long records = 0;
+  MoneyColumns money;
+  PeriodBuckets periods{};
+  double reconciled = 0;
 };
-constexpr NominalSection kNominalSections[] = {{499}, {999}};
 
-void nominal_section(int section, const NominalSection& bounds) {
-  report_line(1, "NOMINAL LEDGER BALANCES ");
-  report_line(1, "------------------------");
-  report_state.line_count += 2;
+// How a record adds to its group.
+using AddRecord = void (*)(GroupFigures& group, const MoneyColumns& money, size_t bucket);
+
+// Every group whose key (the value of `key_field`) lies from `low` to
+// `high`, in key order, gathered in one pass through the ledger in record
+// order: a large ledger is read once from start to end instead of jumping
+// about it group by group, as a walk through the key's index would. Each
+// group's records are summed in record order, the order in which its run of
+// equal keys stands in the index. The ledger is left in `order`.
+std::vector<GroupFigures> gather_groups(int key_field, long low, long high, AddRecord add,
+                                        int order) {
+  std::map<long, GroupFigures> by_key;
+  if (low <= high) {
+    i4make_current(-1);
+    for (d4first_record(); !d4at_end(); d4step(1)) {
+      const long key = f4as_int(key_field);
+      if (key < low || key > high) continue;
+      GroupFigures& g = by_key[key];
+      g.key = key;
+      ++g.records;
+      add(g, ledger_record_money(), period_bucket(f4as_int(book_handles.period)));
+    }
+  }
+  i4make_current(order);
+  std::vector<GroupFigures> out;
+  out.reserve(by_key.size());
+  for (auto& [key, figures] : by_key) out.push_back(figures);
+  return out;
+}
+
+// group_count as a walk that took the group's records would leave it.
+void count_records(long records) {
+  for (long i = 0; i < records && report_state.group_count < 5; ++i) count_group();
+}
+
+// The group in hand takes its figures: into the current group's totals and
+// buckets and into the report's.
+void take_group(const GroupFigures& g, bool into_report_totals) {
+  report_state.account_totals.add(g.money);
+  if (into_report_totals) report_state.report_totals.add(g.money);
+  add_to_periods(g.periods);
+  report_state.previous_number = static_cast<int>(g.key);
+}
+
+// The highest nominal code of each section: its walk stops at the first
+// record above it.
+constexpr int kSectionHighestCode[] = {499, 999};
+
+// The codes of a section, each closing the one before it as a walk through
+// PLX34 closes it.
+void nominal_section(int section, const std::vector<GroupFigures>& codes) {
+  report_title("NOMINAL LEDGER BALANCES ", "------------------------");
   aged_state.period_buckets = {};
   aged_state.section_buckets = {};
   report_state.account_totals = {};
@@ -57,27 +139,25 @@ void nominal_section(int section, const NominalSection& bounds) {
 
   aged_column_headings(AgedHeadings::numbered_names);
 
+  const long lowest = section == 0 ? LONG_MIN : kSectionHighestCode[0] + 1;
   bool any = false;
-  for (; !d4at_end(); d4step(1)) {
-    const long code = f4as_int(book_handles.nl_no);
-    if (code > bounds.highest_code) break;
-    count_group();
+  for (const GroupFigures& code : codes) {
+    if (code.key < lowest || code.key > kSectionHighestCode[section]) continue;
+    count_records(1);
     if (first_group() || (section == 1 && report_state.previous_number == 0)) {
-      aged_nominal_heading();
+      aged_nominal_heading(code.key);
       report_state.line_count += 1;
-    } else if (code != report_state.previous_number) {
+    } else {
       print_balance_and_periods(net_paid_less_received(report_state.account_totals),
                                 aged_state.period_buckets);
       report_state.account_totals = {};
       aged_state.period_buckets = {};
       report_state.line_count += 1;
       page_check();
-      aged_nominal_heading();
+      aged_nominal_heading(code.key);
     }
-    add_to_totals();
-    const MoneyColumns money = ledger_record_money();
-    add_to_periods(money.net_paid - money.net_received);
-    report_state.previous_number = static_cast<int>(code);
+    count_records(code.records - 1);
+    take_group(code, true);
     any = true;
   }
   if (any)
@@ -120,19 +200,20 @@ void close_account() {
 }  // namespace
 
 void aged_nominal_report() {
-  report_state.line_count = 1;
-  report_state.previous_number = 0;
-  report_state.group_count = 0;
+  start_counts();
   aged_state.grand_net_paid = aged_state.grand_net_received = 0;
-  clear_vat_columns(report_state.report_totals);
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx34);
-  d4first_record();
+  const std::vector<GroupFigures> codes = gather_groups(
+      book_handles.nl_no, LONG_MIN, kSectionHighestCode[1],
+      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+        g.money.add(money);
+        g.periods[bucket] += money.net_paid - money.net_received;
+      },
+      book_handles.plx34);
 
-  for (int section = 0; section < 2; ++section)
-    nominal_section(section, kNominalSections[section]);
+  for (int section = 0; section < 2; ++section) nominal_section(section, codes);
 
   const MoneyColumns& totals = report_state.report_totals;
   report_line(1, "Total VAT Paid");
@@ -151,26 +232,14 @@ void aged_nominal_report() {
 }
 
 void aged_account_report() {
-  report_state.line_count = 1;
-  report_state.previous_number = 0;
-  report_state.group_count = 0;
-  clear_vat_columns(report_state.report_totals);
+  start_counts();
 
   aged_prologue();
   const ReportSettings& s = report_state.settings;
   d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx33);
-  d4first_record();
-  if (s.from_account - 1 > 0) d4find_number(s.from_account - 1);
 
-  report_line(1, " OUTSTANDING ACCOUNTS ANALYSIS ");
-  report_line(1, "-------------------------------");
-  report_state.line_count += 2;
-  aged_state.period_buckets = {};
-  aged_state.section_buckets = {};
-  report_state.account_totals = {};
-  report_state.report_totals = {};
-  aged_state.reconciled_total = 0;
+  report_title(" OUTSTANDING ACCOUNTS ANALYSIS ", "-------------------------------");
+  clear_figures();
 
   report_line(1, "From Account No");
   report_int_after(s.from_account, 3);
@@ -180,36 +249,33 @@ void aged_account_report() {
 
   aged_column_headings(AgedHeadings::numbered_names);
 
-  // The names table does not change while the report runs: an account's
-  // name is looked up once for its run of records.
-  bool looked_up = false;
-  long looked_up_account = 0;
-  for (; !d4at_end(); d4step(1)) {
-    const long account = f4as_int(book_handles.acc_no);
-    if (account > s.to_account) break;
-    if (account >= s.from_account) {
-      count_group();
-      if (!first_group() && account != report_state.previous_number) {
-        close_account();
-        aged_state.reconciled_total = 0;
-        report_state.account_totals = {};
-        aged_state.period_buckets = {};
-        page_check();
-      }
-      const double balance = ledger_record_money().balance();
-      if (f4as_int(book_handles.bank_rec) != 0) {
-        aged_state.reconciled_total += balance;
-      } else {
-        add_to_totals();
-        add_to_periods(balance);
-      }
+  // The accounts of the range, in account order, as a walk through PLX33
+  // from FROM_ACC meets them; each closes the one before it.
+  const std::vector<GroupFigures> accounts = gather_groups(
+      book_handles.acc_no, s.from_account, s.to_account,
+      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+        if (f4as_int(book_handles.bank_rec) != 0) {
+          g.reconciled += money.balance();
+        } else {
+          g.money.add(money);
+          g.periods[bucket] += money.balance();
+        }
+      },
+      book_handles.plx33);
+  bool first = true;
+  for (const GroupFigures& a : accounts) {
+    if (!first) {
+      close_account();
+      aged_state.reconciled_total = 0;
+      report_state.account_totals = {};
+      aged_state.period_buckets = {};
+      page_check();
     }
-    report_state.previous_number = static_cast<int>(account);
-    if (!looked_up || account != looked_up_account) {
-      look_up_account_name(account);
-      looked_up = true;
-      looked_up_account = account;
-    }
+    first = false;
+    count_records(a.records);
+    take_group(a, true);
+    aged_state.reconciled_total = a.reconciled;
+    look_up_account_name(a.key);
   }
   close_account();
 
@@ -223,24 +289,13 @@ void aged_account_report() {
 }
 
 void aged_vat_report() {
-  report_state.line_count = 1;
-  report_state.previous_number = 0;
-  report_state.group_count = 0;
-  clear_vat_columns(report_state.report_totals);
+  start_counts();
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx35);
-  d4first_record();
 
-  report_line(1, " MONTHLY VAT ANALYSIS ");
-  report_line(1, "----------------------");
-  report_state.line_count += 2;
-  aged_state.period_buckets = {};
-  aged_state.section_buckets = {};
-  report_state.account_totals = {};
-  report_state.report_totals = {};
-  aged_state.reconciled_total = 0;
+  report_title(" MONTHLY VAT ANALYSIS ", "----------------------");
+  clear_figures();
 
   aged_column_headings(AgedHeadings::vat_codes);
 
@@ -248,32 +303,37 @@ void aged_vat_report() {
     const MoneyColumns& m = report_state.account_totals;
     return m.vat_paid - m.vat_received;
   };
-  // One blank line between the VAT code lines, though each counts as one.
-  auto start_code_line = [] { g4show_data(w4row_now() + 2, 1, book_handles.vat_code); };
+  // The code as its field shows it, one blank line below the last code's
+  // line, though each counts as one.
+  auto start_code_line = [](long code) { report_int_at(1, code, 1); };
 
-  bool any = false;
-  for (; !d4at_end(); d4step(1)) {
-    const long code = f4as_int(book_handles.vat_code);
-    count_group();
+  const std::vector<GroupFigures> codes = gather_groups(
+      book_handles.vat_code, LONG_MIN, LONG_MAX,
+      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+        g.money.vat_received += money.vat_received;
+        g.money.vat_paid += money.vat_paid;
+        g.periods[bucket] += money.vat_paid - money.vat_received;
+      },
+      book_handles.plx35);
+  for (const GroupFigures& code : codes) {
+    count_records(1);
     if (first_group()) {
-      start_code_line();
+      report_line(1, "", 2);
+      start_code_line(code.key);
       report_state.line_count += 1;
-    } else if (code != report_state.previous_number) {
+    } else {
       print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
       report_state.account_totals = {};
       aged_state.period_buckets = {};
       report_state.line_count += 1;
       page_check();
-      start_code_line();
+      report_line(1, "", 2);
+      start_code_line(code.key);
     }
-    const MoneyColumns money = ledger_record_money();
-    report_state.account_totals.vat_received += money.vat_received;
-    report_state.account_totals.vat_paid += money.vat_paid;
-    add_to_periods(money.vat_paid - money.vat_received);
-    report_state.previous_number = static_cast<int>(code);
-    any = true;
+    count_records(code.records - 1);
+    take_group(code, false);
   }
-  if (any) print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
+  if (!codes.empty()) print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
 
   aged_closing_rule();
   end_without_finish("Print report for full analysis");

@@ -55,12 +55,16 @@ void print_columns(const ColumnSpan (&columns)[N], const PeriodBuckets& buckets)
 
 }  // namespace
 
-void add_to_periods(double amount) {
-  const long period = f4as_int(book_handles.period);
-  const size_t bucket = period >= 0 && period < kLastBucket ? static_cast<size_t>(period)
-                                                             : static_cast<size_t>(kLastBucket);
-  aged_state.period_buckets[bucket] += amount;
-  aged_state.section_buckets[bucket] += amount;
+size_t period_bucket(long period) {
+  return period >= 0 && period < kLastBucket ? static_cast<size_t>(period)
+                                             : static_cast<size_t>(kLastBucket);
+}
+
+void add_to_periods(const PeriodBuckets& amounts) {
+  for (size_t b = 0; b < amounts.size(); ++b) {
+    aged_state.period_buckets[b] += amounts[b];
+    aged_state.section_buckets[b] += amounts[b];
+  }
 }
 
 void print_balance_and_periods(double balance, const PeriodBuckets& buckets) {
@@ -89,8 +93,7 @@ void aged_closing_rule() {
   if (report_to_printer()) report_after(kPrinterClosingRuleTail, 0);
 }
 
-void aged_nominal_heading() {
-  const long key = f4as_int(book_handles.nl_no);
+void aged_nominal_heading(long key) {
   d4open_table("NAMES2");
   i4make_current(book_handles.nam23);
   d4find_number(static_cast<double>(key));

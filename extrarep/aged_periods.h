@@ -9,11 +9,11 @@
 // rest), ending at column 120; the screen six merged ones ending at column 78.
 //
 // REQUIRES: a report of the frame is running (its window is current and its
-// settings are read); the ledger table's record buffer holds the record in
-// hand where a routine reads it.
+// settings are read).
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 using PeriodBuckets = std::array<double, 14>;
 
@@ -30,9 +30,11 @@ inline AgedState aged_state;
 // The two forms of the column headings' first words.
 enum class AgedHeadings { numbered_names, vat_codes };
 
-// Adds `amount` to the current record's bucket in both period_buckets and
+// The bucket of a record of PERIOD `period`.
+size_t period_bucket(long period);
+// Adds a group's amounts, bucket by bucket, to both period_buckets and
 // section_buckets.
-void add_to_periods(double amount);
+void add_to_periods(const PeriodBuckets& amounts);
 // Completes the current line: the balance in the debit (column 22) or credit
 // (column 30) column, then the period columns of `buckets` for the printer
 // or the screen (none for any other report type).
@@ -41,7 +43,6 @@ void print_balance_and_periods(double balance, const PeriodBuckets& buckets);
 void aged_column_headings(AgedHeadings first_words);
 // The rule under the last group of a section or report; line_count + 1.
 void aged_closing_rule();
-// Starts a nominal code's line on the next line with the current ledger
-// record's NL_NO and its name (or " Not found ???? ???"); the ledger table
-// is selected again afterwards.
-void aged_nominal_heading();
+// Starts a nominal code's line on the next line with its number and name
+// (or " Not found ???? ???"); the ledger table is selected again afterwards.
+void aged_nominal_heading(long code);

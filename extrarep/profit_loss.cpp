@@ -30,8 +30,8 @@ struct Figures {
 Figures gather() {
   Figures f;
   for (; !d4at_end(); d4step(1)) {
-    add_to_totals();
     const MoneyColumns money = ledger_record_money();
+    add_to_totals(money);
     const long account = f4as_int(book_handles.acc_no);
     double& side = account >= 0 && account <= kLastCashbook         ? f.bank
                    : account > kLastCashbook && account <= kLastSalesLedger ? f.debtors
@@ -277,9 +277,13 @@ void profit_loss_report() {
 
   d4open_table("PLAXON3");
   i4attach("PLX34");
+  // Every record counts once whatever the order: the walk goes through the
+  // file from start to end, and the ledger's order is left as it was.
+  const int order = i4make_current(-1);
   d4first_record();
   if (report_to_screen()) report_line(1, "Please wait");
   const Figures figures = gather();
+  i4make_current(order);
 
   print_lines(kBalanceSheet, figures);
   print_lines(kProfitAndLoss, figures);

@@ -42,6 +42,13 @@ void heading_body(int account, const char* title, int lines) {
 
 }  // namespace
 
+void start_account_report() {
+  report_prologue(1, 0, 23, 79);
+  report_state.account_totals = report_state.report_totals = MoneyColumns{};
+  report_state.group_count = report_state.previous_number = 0;
+  report_start();
+}
+
 void statement_heading(int account) {
   break_before_section(NewPage::always);
   if (report_state.settings.print_address == 1)
@@ -92,7 +99,7 @@ void print_item_line() {
   report_field_after(h.details);
   report_field_after(h.bank_rec, 2);
   const MoneyColumns item = ledger_record_money();
-  add_to_totals();
+  add_to_totals(item);
   report_amount_at(kDebitColumn, item.debit());
   report_amount_at(kCreditColumn, item.credit());
   report_amount_at(kBalanceColumn, report_state.account_totals.balance());

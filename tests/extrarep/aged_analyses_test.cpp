@@ -89,7 +89,7 @@ TEST_F(AgedTest, TheScreenFormEndsAtColumn78AndThePrinterFormAt120) {
   }
 }
 
-TEST_F(AgedTest, PeriodsOutsideZeroToTwelveGoToTheLastColumn) {
+TEST_F(AgedTest, PeriodsOutsideZeroToTwelveGoToTheLastColumnAndAnEmptySectionKeepsItsLines) {
   fresh_books();
   add_names({{"Sales", 0, 1}});
   add_postings({{"A", 100, "", 13, "", 5, 1.00, 0, 0, 0, 1, 0},
@@ -105,6 +105,16 @@ TEST_F(AgedTest, PeriodsOutsideZeroToTwelveGoToTheLastColumn) {
   const std::string shown = run_type(nominal_item, 0, "ab").screen;
   EXPECT_NE(shown.find("\r\n   1 Sales                        -31    -16      0      0      0"
                        "      0    -15"),
+            std::string::npos)
+      << readable(shown);
+  // No code from 500 to 999: the second section still has its headings and
+  // a zero total, but no code line.
+  const size_t second = shown.find(" NOMINAL LEDGER BALANCES ", shown.find("Net Total(s)"));
+  ASSERT_NE(second, std::string::npos) << readable(shown);
+  EXPECT_NE(shown.find("\r\n ---- --------------- ------- ------- ------ ------ ------ ------ "
+                       "------ ------\r\n Net Total(s)               0              0      0"
+                       "      0      0      0      0\r\n",
+                       second),
             std::string::npos)
       << readable(shown);
 }

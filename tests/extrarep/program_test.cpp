@@ -2,8 +2,11 @@
 // standard input, standard output to a pipe or a file, and its exit status.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/extrarep/extrarep_fixture.h"
 #include "tests/support/other_process.h"
@@ -86,6 +89,38 @@ TEST_F(ProgramTest, EachReportFromAKeyFileGoesToStandardOutputAsText) {
   ASSERT_EQ(run_program(command() + " < keys.in > out.txt 2>/dev/null").status, 0);
   const std::string written = read_file(books_.dir() / "out.txt");
   EXPECT_NE(written.find("\r\n Grand Totals\r\n"), std::string::npos) << readable(written);
+}
+
+// The settings screen is the one thing extrarep writes: what is typed there
+// is what independent readers find in OPTION2.DBF.
+TEST_F(ProgramTest, ASettingChangedBeforeAReportIsStoredForEveryReader) {
+  // Modify, Enter past the nine fields before REPTYPE, 2 in it, Exit: the
+  // report then runs without a stop.
+  const ProgramRun r = extrarep("6\rM" + std::string(9, '\r') + "2XQ\r");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("Press a Key"), std::string::npos) << readable(r.out);
+  EXPECT_NE(r.out.find("BALANCE SHEET"), std::string::npos);
+  const std::string in_dir = "cd " + shell_quoted(books_.dir().string()) + " && ";
+  const ProgramRun perl = run_program(in_dir + "/usr/bin/perl " +
+                                      shell_quoted(source_file("tests/engine/read_dbf.pl")) +
+                                      " OPTION2.DBF");
+  const ProgramRun python = run_program(in_dir + "/usr/bin/python3 " +
+                                        shell_quoted(source_file("tests/engine/read_dbf.py")) +
+                                        " OPTION2.DBF");
+  ASSERT_EQ(perl.status, 0) << perl.out;
+  ASSERT_EQ(python.status, 0) << python.out;
+  EXPECT_EQ(perl.out, python.out);
+  // One record: the deletion mark, OPTION, YOURN, ADD1 to ADD4, FROM_ACC,
+  // TO_ACC, FROM_PER, TO_PER, PAGE, PRADD, PAUSE, REPTYPE, ...
+  std::vector<std::string> fields;
+  std::istringstream line(perl.out.substr(0, perl.out.find('\n')));
+  for (std::string f; std::getline(line, f, '|');) fields.push_back(f);
+  ASSERT_GT(fields.size(), 14u) << perl.out;
+  EXPECT_EQ(fields[1], "1.00");
+  EXPECT_EQ(fields[2], "Fenwick Joinery");
+  EXPECT_EQ(fields[11], "23.00");  // PAGE as it was
+  EXPECT_EQ(fields[14], "2.00");   // REPTYPE as typed
+  EXPECT_EQ(std::count(perl.out.begin(), perl.out.end(), '\n'), 1) << perl.out;
 }
 
 TEST_F(ProgramTest, MissingBooksEndWithStatusOne) {

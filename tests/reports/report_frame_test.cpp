@@ -88,13 +88,8 @@ TEST_F(ReportFrameTest, PageStopsQuittingAndTheEndOfEachDestination) {
     s.report_type = c.report_type;
     s.page = c.page;
     s.pause = c.pause;
-    set_options(s);
     g_line_total = c.total;
-    const ReportRun r = run_report_keys(numbered_lines_report, c.keys);
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(script_keys_left(), 0);
-    EXPECT_EQ(r.screen, c.screen) << readable(r.screen);
-    EXPECT_EQ(r.printer, c.printer) << readable(r.printer);
+    expect_report(numbered_lines_report, s, c.keys, c.screen, c.printer);
     EXPECT_EQ(report_state.window, -1);
     EXPECT_FALSE(w4is_window(g_window)) << "the report window is left behind";
   }
@@ -120,6 +115,23 @@ TEST_F(ReportFrameTest, PrinterNoticeAndPaperChangeBoxAreOnTheScreen) {
       << screen;
   EXPECT_NE(screen.find("Coninue or Q Quit"), std::string::npos) << screen;
   EXPECT_EQ(r.printer, numbered(1, 1));
+}
+
+// The settings screen comes first, and what is changed there holds for the
+// report that follows: here REPTYPE becomes 1 (Modify, Enter past the nine
+// fields before it, 1, Exit).
+TEST_F(ReportFrameTest, ASettingChangedOnTheSettingsScreenHoldsForTheReport) {
+  Settings s;
+  s.page = 60;
+  set_options(s);
+  g_line_total = 2;
+  script_start();
+  script_type("M" + std::string(9, '\r') + "1X");
+  ASSERT_TRUE(LedgerTest::run(numbered_lines_report, ""));
+  EXPECT_EQ(script_stdout(), "");
+  dos_close_printer();
+  EXPECT_EQ(read_file("PRINTER.PRN"), numbered(1, 2) + "\f");
+  EXPECT_EQ(report_state.settings.report_type, 1);
 }
 
 // The options record cannot be found: every setting reads as 0, so the
