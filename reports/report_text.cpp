@@ -9,8 +9,8 @@ namespace {
 
 // The engine's date text lives in a reused buffer; a date it cannot format
 // prints as blanks of the picture's width.
-std::string pictured(int field, const char* picture) {
-  const char* shown = c4date_picture(f4as_text(field), picture);
+std::string pictured(const char* ccyymmdd, const char* picture) {
+  const char* shown = c4date_picture(ccyymmdd, picture);
   std::string s = shown ? shown : "";
   s.resize(std::char_traits<char>::length(picture), ' ');
   return s;
@@ -51,9 +51,13 @@ void report_field_after(int field, int blanks) { report_after(f4as_text(field), 
 void report_field_line(int column, int field) { report_line(column, f4as_text(field)); }
 
 void report_date_after(int field, const char* picture, int blanks) {
-  report_after(pictured(field, picture).c_str(), blanks);
+  report_after(pictured(f4as_text(field), picture).c_str(), blanks);
 }
 
 void report_date_line(int column, int field, const char* picture) {
-  report_line(column, pictured(field, picture).c_str());
+  report_picture_line(column, f4as_text(field), picture);
+}
+
+void report_picture_line(int column, const char* ccyymmdd, const char* picture) {
+  report_line(column, pictured(ccyymmdd, picture).c_str());
 }

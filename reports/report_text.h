@@ -27,3 +27,5 @@ void report_field_line(int column, int field);
 // A date field through a picture ("DD MMM YY", "DD/MM/YY"), `blanks` after.
 void report_date_after(int field, const char* picture, int blanks = 1);
 void report_date_line(int column, int field, const char* picture);
+// A CCYYMMDD text through a picture at `column` of the next line.
+void report_picture_line(int column, const char* ccyymmdd, const char* picture);
