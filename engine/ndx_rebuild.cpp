@@ -257,6 +257,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     // The index file is as it was; what this index held in memory (queued
     // appends among it) is not: only another rebuild can be trusted.
     im.damaged = true;
+    im.failed_write = why;
     return im.failure(why);
   }
   im.file = std::move(out);
@@ -271,6 +272,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   im.header = h;
   im.file_blocks = h.block_count;
   im.damaged = false;
+  im.failed_write.clear();
   return NdxStatus::good();
 }
 
