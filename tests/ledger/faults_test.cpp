@@ -219,11 +219,18 @@ class FaultsTest : public LedgerTest {
   }
 };
 
-// The keys of a receipt with reference `ref` on the receipts form.
+// The keys of a posting with reference `ref` on the receipts form and on
+// the gross form (which works out the VAT in its row hook).
 std::string receipt(const std::string& ref) {
   return "A" + fill({{ref, kRef}, {"1", kAcc}, {"050393", kDate}, {"01", kPeriod},
                      {"Receipt " + ref, kDetails}, {"0", kCode}, {"50.00", kAmount},
                      {"", kAmount}, {"800", kNominal}, {"00", kRec}});
+}
+std::string gross_invoice(const std::string& ref) {
+  return "A" + fill({{ref, kRef}, {"105", kAcc}, {"090393", kDate}, {"03", kPeriod},
+                     {"Gross " + ref, kDetails}, {"5", kCode}, {"117.50", kAmount},
+                     {"", kAmount}, {"", kAmount}, {"", kAmount}, {"", kAmount},
+                     {"", kAmount}, {"1", kNominal}, {"00", kRec}});
 }
 
 struct Postings {
@@ -232,11 +239,11 @@ struct Postings {
   std::vector<long> last_key;  // index of each posting's final key
 };
 
-Postings receipts(int count, const char* prefix) {
+Postings postings(int count, const char* prefix, std::string (*keys_of)(const std::string&)) {
   Postings p;
   for (int i = 1; i <= count; ++i) {
     const std::string ref = prefix + std::to_string(10000 + i).substr(1);
-    p.keys += receipt(ref);
+    p.keys += keys_of(ref);
     p.refs.push_back(ref);
     p.last_key.push_back(long(p.keys.size()) - 1);
   }
@@ -271,23 +278,32 @@ std::vector<std::string> numbered(const char* prefix, int count) {
 
 TEST_F(FaultsTest, KilledAtAnyWriteWhilePostingLosesNoConfirmedPosting) {
   add_postings(numbered("OL", 3));
-  const Postings p = receipts(4, "K");
-  const long total = writes_of(p.keys, receipts_entry);
-  ASSERT_GT(total, 12);
+  struct Form {
+    const char* what;
+    void (*action)();
+    std::string (*keys_of)(const std::string&);
+  } forms[] = {{"receipts", receipts_entry, receipt}, {"gross", gross_entry, gross_invoice}};
   const fs::path base = books_.dir().string() + ".base";
   save(base);
-  for (long stop = 1; stop <= total; ++stop) {
-    const std::string where = "stopped at write " + std::to_string(stop) + " of " + std::to_string(total);
-    SCOPED_TRACE(where);
-    restore(base);
-    const Stopped s = run_child(p.keys, receipts_entry, stop);
-    ASSERT_TRUE(s.killed);
-    expect_sound_or_repaired(where);
-    const auto refs = references();
-    for (const std::string& old : numbered("OL", 3)) EXPECT_EQ(refs.count(old), 1u) << old;
-    for (size_t i = 0; i < p.refs.size(); ++i) {
-      EXPECT_LE(refs.count(p.refs[i]), 1u) << p.refs[i];
-      if (s.keys_read >= p.last_key[i] + 2) EXPECT_EQ(refs.count(p.refs[i]), 1u) << p.refs[i] << " was confirmed";
+  for (const Form& form : forms) {
+    const Postings p = postings(4, "K", form.keys_of);
+    const long total = writes_of(p.keys, form.action);
+    ASSERT_GT(total, 12) << form.what;
+    for (long stop = 1; stop <= total; ++stop) {
+      const std::string where = std::string(form.what) + " stopped at write " + std::to_string(stop) +
+                                " of " + std::to_string(total);
+      SCOPED_TRACE(where);
+      restore(base);
+      const Stopped s = run_child(p.keys, form.action, stop);
+      ASSERT_TRUE(s.killed);
+      expect_sound_or_repaired(where);
+      const auto refs = references();
+      for (const std::string& old : numbered("OL", 3)) EXPECT_EQ(refs.count(old), 1u) << old;
+      for (size_t i = 0; i < p.refs.size(); ++i) {
+        EXPECT_LE(refs.count(p.refs[i]), 1u) << p.refs[i];
+        if (s.keys_read >= p.last_key[i] + 2)
+          EXPECT_EQ(refs.count(p.refs[i]), 1u) << p.refs[i] << " was confirmed";
+      }
     }
   }
   fs::remove_all(base);
@@ -338,7 +354,7 @@ TEST_F(FaultsTest, AFullDiskWhilePostingGivesAClearErrorAndLosesNothing) {
   add_postings(numbered("OL", 40));
   d4close_every();
   const long room = long(fs::file_size(books_.dir() / "PLAXON3.DBF")) + 4 * 73;
-  const Postings p = receipts(12, "F");
+  const Postings p = postings(12, "F", receipt);
   const Stopped s = run_child(p.keys, receipts_entry, 0, room);
   ASSERT_FALSE(s.errors.empty()) << "the limit was never met";
   for (const std::string& e : s.errors) EXPECT_NE(e.find("File too large"), std::string::npos) << e;
