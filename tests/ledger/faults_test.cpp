@@ -278,6 +278,8 @@ std::vector<std::string> numbered(const char* prefix, int count) {
 
 TEST_F(FaultsTest, KilledAtAnyWriteWhilePostingLosesNoConfirmedPosting) {
   add_postings(numbered("OL", 3));
+  // A posting dialogue joins this table with its action and the keys of
+  // one posting: its every write is then a kill point.
   struct Form {
     const char* what;
     void (*action)();
@@ -301,8 +303,9 @@ TEST_F(FaultsTest, KilledAtAnyWriteWhilePostingLosesNoConfirmedPosting) {
       for (const std::string& old : numbered("OL", 3)) EXPECT_EQ(refs.count(old), 1u) << old;
       for (size_t i = 0; i < p.refs.size(); ++i) {
         EXPECT_LE(refs.count(p.refs[i]), 1u) << p.refs[i];
-        if (s.keys_read >= p.last_key[i] + 2)
+        if (s.keys_read >= p.last_key[i] + 2) {
           EXPECT_EQ(refs.count(p.refs[i]), 1u) << p.refs[i] << " was confirmed";
+        }
       }
     }
   }
@@ -335,8 +338,11 @@ TEST_F(FaultsTest, KilledAtAnyWriteOfAPackOrAReindexLosesNoRecord) {
       size_t dropped_left = 0;
       for (const std::string& ref : all) {
         EXPECT_LE(refs.count(ref), 1u) << ref;
-        if (dropped.count(ref)) dropped_left += refs.count(ref);
-        else EXPECT_EQ(refs.count(ref), 1u) << ref << " was lost";
+        if (dropped.count(ref)) {
+          dropped_left += refs.count(ref);
+        } else {
+          EXPECT_EQ(refs.count(ref), 1u) << ref << " was lost";
+        }
       }
       // The table is the old one or the packed one, never a mixture.
       EXPECT_TRUE(dropped_left == 0 || dropped_left == dropped.size()) << dropped_left;
