@@ -1,22 +1,27 @@
 // The ledger killed (SIGKILL) at every write, sync and rename of its books
-// while it posts on an entry form, packs and reindexes, and given a full disk
-// (a file size limit) while it posts and packs: no posting that the user saw
-// saved is lost, the books check sound or a reindex makes them so, and a full
-// disk gives a clear error.
+// while it posts on an entry form, packs and reindexes, the real program
+// killed at random moments of posting, and a full disk (a file size limit)
+// while it posts and packs: no posting that the user saw saved is lost, the
+// books check sound or a reindex makes them so, and a full disk gives a
+// clear error.
 //
 // Each run is a child process forked from the test, which works on the books
 // as the program does (the scripted console, the real screens). The child
 // tells the parent, at the moment it is stopped, how many keys it had read:
 // a posting whose final key was followed by another key read was confirmed
 // (the program had come back to wait for the user, which syncs the books).
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -347,6 +352,61 @@ TEST_F(FaultsTest, KilledAtAnyWriteOfAPackOrAReindexLosesNoRecord) {
       // The table is the old one or the packed one, never a mixture.
       EXPECT_TRUE(dropped_left == 0 || dropped_left == dropped.size()) << dropped_left;
     }
+  }
+  fs::remove_all(base);
+}
+
+// The real program, its keys from a file, killed at random moments of a
+// run of postings (the moments between writes too): the books check sound
+// or a reindex makes them so, no earlier record is touched, and the
+// postings kept are the first ones typed, each once.
+TEST_F(FaultsTest, TheProgramKilledAtRandomMomentsOfPostingLeavesSoundBooks) {
+  add_postings(numbered("OL", 3));
+  const Postings p = postings(30, "R", receipt);
+  const fs::path base = books_.dir().string() + ".base";
+  save(base);
+  std::ofstream(base / "keys.in", std::ios::binary) << "1\r" << p.keys << "Q\r";
+  const std::string ledger = built_program("ledger/ledger");
+  const auto start = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      if (::chdir(books_.dir().c_str()) != 0) ::_exit(5);
+      const int in = ::open("keys.in", O_RDONLY);
+      const int out = ::open("/dev/null", O_WRONLY);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execl(ledger.c_str(), ledger.c_str(), static_cast<char*>(nullptr));
+      ::_exit(6);
+    }
+    return pid;
+  };
+  restore(base);
+  const auto began = std::chrono::steady_clock::now();
+  int status = 0;
+  ::waitpid(start(), &status, 0);
+  const long whole_us = long(std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - began).count());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(references().count(p.refs.back()), 1u) << "the run does not post";
+
+  std::mt19937 random(20261225);
+  for (int run = 0; run < 40; ++run) {
+    restore(base);
+    const long after_us = long(random() % uint32_t(whole_us));
+    const std::string where = "killed after " + std::to_string(after_us) + " us of " + std::to_string(whole_us);
+    SCOPED_TRACE(where);
+    const pid_t pid = start();
+    ::usleep(useconds_t(after_us));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    expect_sound_or_repaired(where);
+    const auto refs = references();
+    for (const std::string& old : numbered("OL", 3)) EXPECT_EQ(refs.count(old), 1u) << old;
+    size_t kept = 0;
+    while (kept < p.refs.size() && refs.count(p.refs[kept]) == 1) ++kept;
+    for (size_t i = kept; i < p.refs.size(); ++i) EXPECT_EQ(refs.count(p.refs[i]), 0u) << p.refs[i];
   }
   fs::remove_all(base);
 }
