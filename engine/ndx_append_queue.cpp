@@ -81,7 +81,7 @@ NdxStatus NdxFile::apply_queue() const {
     all_records.insert(all_records.end(), records.begin(), records.end());
     keys = {};
     records = {};
-    status = self.rebuild_tree(std::move(all_keys), std::move(all_records));
+    status = self.rebuild_tree(std::move(all_keys), std::move(all_records), Durability::at_next_sync);
     if (!status.ok) return status;
   } else {
     for (size_t i = 0; i < m; ++i) {

@@ -272,6 +272,8 @@ NdxStatus NdxFile::flush() {
   return impl_->write_back();
 }
 
+uint32_t NdxFile::replacements() const { return impl_->replacements; }
+
 NdxStatus NdxFile::sync() {
   std::string why;
   if (!impl_->file.sync_written(&why)) return impl_->failure(why);

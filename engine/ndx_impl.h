@@ -98,6 +98,7 @@ struct NdxFile::Impl {
   // the index on disk may be whole, but what this program holds of it is
   // not there. Empty when damage was met in the file itself.
   std::string failed_write;
+  uint32_t replacements = 0;  // new files renamed into the index's place
 
   // The change in progress.
   std::vector<std::pair<uint32_t, NdxNodeRef>> pending;  // a handful of blocks
