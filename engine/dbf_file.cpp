@@ -218,10 +218,14 @@ bool dbf_sync_folder(const std::string& path) {
   return ok;
 }
 
-bool dbf_replace_file(const std::string& from, const std::string& to) {
+bool dbf_rename_file(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
   notify_write();
-  return dbf_sync_folder(to);
+  return true;
+}
+
+bool dbf_replace_file(const std::string& from, const std::string& to) {
+  return dbf_rename_file(from, to) && dbf_sync_folder(to);
 }
 
 bool dbf_remove_file(const std::string& path) {

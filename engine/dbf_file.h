@@ -82,6 +82,8 @@ class DbfFile {
 
 // Renames `from` over `to` (atomic on one file system) and syncs the folder.
 bool dbf_replace_file(const std::string& from, const std::string& to);
+// The rename alone, the folder not synced.
+bool dbf_rename_file(const std::string& from, const std::string& to);
 // Removes a file and syncs the folder; true when it is gone.
 bool dbf_remove_file(const std::string& path);
 // Syncs the folder holding `path`.

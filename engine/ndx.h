@@ -140,6 +140,9 @@ class NdxFile {
   NdxStatus take_error();
   // Whether take_error() has one to give (costs nothing to ask).
   bool has_error() const;
+  // How many times a rebuild has put a new file in the index's place: a
+  // lock held on the old file must then be taken on the new one.
+  uint32_t replacements() const;
 
   // Walks the whole tree: keys in order, every block reachable once, counts.
   // Fills `entries` with every (key, record) in order.
@@ -160,8 +163,13 @@ class NdxFile {
   NdxStatus apply_queue() const;
   // The same from a cursor operation: a failure is kept for take_error().
   void apply_queue_noting() const;
-  // Replaces the tree with these entries (rebuild_flat without the queue).
-  NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // Replaces the tree with these entries (rebuild_flat without the queue),
+  // in a new file renamed over the index. `synced`: the new file and the
+  // folder are synced around the rename (a reindex, a pack); else the next
+  // sync of the index covers the file (queued appends going in).
+  enum class Durability { synced, at_next_sync };
+  NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records,
+                         Durability durability);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -82,7 +82,7 @@ NdxStatus NdxFile::apply_queue() const {
     all_records.insert(all_records.end(), records.begin(), records.end());
     keys = {};
     records = {};
-    status = self.rebuild_tree(std::move(all_keys), std::move(all_records));
+    status = self.rebuild_tree(std::move(all_keys), std::move(all_records), Durability::at_next_sync);
     if (!status.ok) return status;
   } else {
     // In key order, so that each leaf takes its entries one after another

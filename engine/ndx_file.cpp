@@ -17,6 +17,13 @@ NdxStatus NdxFile::Impl::corrupt(const std::string& what) const {
 
 NdxStatus NdxFile::Impl::failure(const std::string& what) const { return NdxStatus::bad(path + ": " + what); }
 
+NdxStatus NdxFile::Impl::refuse_change() const {
+  if (!failed_write.empty())
+    return failure("not changed: an earlier write to it failed (" + failed_write +
+                   "); reindex to repair it");
+  return corrupt("rebuild the index before changing it");
+}
+
 NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
   if (block < 1 || block >= header.block_count) {
     *status = corrupt("block " + std::to_string(block) + " outside the " + std::to_string(header.block_count) +
@@ -140,6 +147,7 @@ NdxStatus NdxFile::Impl::write_back() {
     // What is dirty stays, so that reads still see the tree as changed.
     damaged = true;
     write_failed = true;
+    failed_write = why;
     return failure(why);
   };
   // Blocks first, in runs of consecutive numbers, each in one write; the
@@ -263,6 +271,8 @@ NdxStatus NdxFile::flush() {
   if (NdxStatus st = apply_queue(); !st.ok) return st;
   return impl_->write_back();
 }
+
+uint32_t NdxFile::replacements() const { return impl_->replacements; }
 
 NdxStatus NdxFile::sync() {
   std::string why;

@@ -98,6 +98,11 @@ struct NdxFile::Impl {
   // A write-back failed: what is dirty stays for reading, and is tried again
   // only at close (a rebuild starts afresh).
   bool write_failed = false;
+  // Why the write that left the index damaged failed ("File too large"):
+  // the index on disk may be whole, but what this program holds of it is
+  // not there. Empty when damage was met in the file itself.
+  std::string failed_write;
+  uint32_t replacements = 0;  // new files renamed into the index's place
 
   // The change in progress.
   std::vector<std::pair<uint32_t, NdxNodeRef>> pending;  // a handful of blocks
@@ -126,6 +131,8 @@ struct NdxFile::Impl {
   // ---- ndx_file.cpp ----
   NdxStatus corrupt(const std::string& what) const;  // "<file>: index damaged: <what>"
   NdxStatus failure(const std::string& what) const;  // "<file>: <what>"
+  // The refusal of a change to a damaged index, with the cause.
+  NdxStatus refuse_change() const;
   // The node of `block`: from the change in progress, the cache or the file.
   NdxNodeRef load(uint32_t block, NdxStatus* status) {
     // The common case inline: no change in progress and the node cached.

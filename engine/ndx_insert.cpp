@@ -77,7 +77,7 @@ void NdxFile::Impl::remember_append_leaf(std::span<const uint8_t> key, const std
 
 NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   Impl& im = *impl_;
-  if (im.damaged) return im.corrupt("rebuild the index before changing it");
+  if (im.damaged) return im.refuse_change();
   if (im.file.read_only()) return im.failure("the file is read-only");
   if (record == 0) return im.failure("record number 0 cannot be indexed");
   if (!im.header.unique && !im.applying) {
@@ -105,7 +105,7 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
 NdxStatus NdxFile::insert_one(std::span<const uint8_t> key_in, uint32_t record) {
   Impl& im = *impl_;
   NdxStatus status;
-  if (im.damaged) return im.corrupt("rebuild the index before changing it");
+  if (im.damaged) return im.refuse_change();
   if (im.file.read_only()) return im.failure("the file is read-only");
   if (record == 0) return im.failure("record number 0 cannot be indexed");
   NdxKey& key = im.change_key;

@@ -165,10 +165,11 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
 NdxStatus NdxFile::rebuild_flat(std::vector<uint8_t> keys_in, std::vector<uint32_t> records) {
   // The new entries stand for everything: queued appends among them.
   impl_->drop_queue();
-  return rebuild_tree(std::move(keys_in), std::move(records));
+  return rebuild_tree(std::move(keys_in), std::move(records), Durability::synced);
 }
 
-NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32_t> records) {
+NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32_t> records,
+                                Durability durability) {
   Impl& im = *impl_;
   if (im.file.read_only()) return im.failure("the file is read-only");
   const size_t k = im.key_length();
@@ -267,17 +268,20 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   NdxHeader h = im.header;
   h.root = level.front().block;
   h.block_count = writer.next_block();
+  const bool synced = durability == Durability::synced;
   if (!writer.finish(&why) || !out.resize(h.block_count, &why) ||
-      !out.write(0, ndx_encode_header(h), &why) || !out.sync(&why) ||
-      !dbf_replace_file(temp, im.path)) {
+      !out.write(0, ndx_encode_header(h), &why) || (synced && !out.sync(&why)) ||
+      !(synced ? dbf_replace_file(temp, im.path) : dbf_rename_file(temp, im.path))) {
     if (why.empty()) why = "cannot put the rebuilt index in place";
     ::unlink(temp.c_str());
     // The index file is as it was; what this index held in memory (queued
     // appends among it) is not: only another rebuild can be trusted.
     im.damaged = true;
+    im.failed_write = why;
     return im.failure(why);
   }
   im.file = std::move(out);
+  ++im.replacements;
   im.reset_cursor();
   im.forget_leaf_hints();
   im.record_bound = record_bound;
@@ -289,6 +293,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   im.header = h;
   im.file_blocks = h.block_count;
   im.damaged = false;
+  im.failed_write.clear();
   return NdxStatus::good();
 }
 

@@ -29,7 +29,7 @@ void erase_child(NdxNode& node, size_t c, size_t k) {
 NdxStatus NdxFile::remove(std::span<const uint8_t> key_in, uint32_t record) {
   Impl& im = *impl_;
   NdxStatus status;
-  if (im.damaged) return im.corrupt("rebuild the index before changing it");
+  if (im.damaged) return im.refuse_change();
   if (im.file.read_only()) return im.failure("the file is read-only");
   if (NdxStatus st = apply_queue(); !st.ok) return st;
   NdxKey key;

@@ -15,6 +15,15 @@ int index_fail(const IndexSlot& ix, const NdxStatus& st) {
   return fail(E4::index_corrupt, st.message.empty() ? ix.name : st.message);
 }
 
+// A rebuild puts a new file in the index's place (queued appends going in
+// may do so too): the lock is then taken on the new file. Costs a compare.
+int keep_lock(IndexSlot& ix) {
+  if (!ix.lock.held() || ix.file->replacements() == ix.locked_replacements) return r4success;
+  ix.locked_replacements = ix.file->replacements();
+  if (ix.lock.acquire(ix.path) != FileLock::Result::locked) return fail(E4::lock, ix.name);
+  return r4success;
+}
+
 // A flush that failed: damage met by appends going into the tree, or a write.
 int flush_fail(const NdxStatus& st) { return fail(st.damaged ? E4::index_corrupt : E4::write, st.message); }
 
@@ -85,6 +94,7 @@ int update_keys(TableSlot& t, long recno, std::span<const uint8_t> before,
     t.synced_index = -1;
     if (NdxStatus st = ix.file->remove(old_key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
     if (NdxStatus st = ix.file->insert(new_key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
+    if (keep_lock(ix) < 0) result = r4error;
   }
   return result;
 }
@@ -97,6 +107,7 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record) {
     ix.key.resize(ix.key_type == 'C' ? size_t(ix.key_length) : 8);
     index_key_into(ix, record, ix.key);
     if (NdxStatus st = ix.file->insert(ix.key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
+    if (keep_lock(ix) < 0) result = r4error;
   }
   return result;
 }
@@ -107,6 +118,7 @@ int flush_indexes(const TableSlot& t) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     if (!ix.file || !ix.file->dirty()) continue;
     if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
+    if (keep_lock(ix) < 0) result = r4error;
   }
   return result;
 }
@@ -151,12 +163,7 @@ int rebuild_index(int handle) {
   if (NdxStatus st = ix->file->rebuild_flat(std::move(keys), std::move(records)); !st.ok)
     return index_fail(*ix, st);
   if (NdxStatus st = ix->file->flush(); !st.ok) return index_fail(*ix, st);
-  // Should the index have been written anew under its name, hold the lock on
-  // the new file.
-  if (ix->lock.held() && ix->lock.stale(ix->path) &&
-      ix->lock.acquire(ix->path) != FileLock::Result::locked)
-    return fail(E4::lock, ix->name);
-  return r4success;
+  return keep_lock(*ix);
 }
 
 int close_indexes(int table) {

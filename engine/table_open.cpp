@@ -57,6 +57,14 @@ int check_tail(TableSlot& t) {
     t.header.trailing_bytes = 1;
     return r4success;
   }
+  // An unfinished record with its end mark, then room: the record is kept
+  // (it might be one), the room beyond its end mark goes.
+  if (!only_room && tail > unfinished && head.size() == unfinished && head.back() == kDbfEofMark &&
+      t.lock.held() && t.file.writable()) {
+    if (!t.file.truncate(end + unfinished))
+      return fail(E4::write, t.file_name + ": " + std::strerror(errno));
+    t.header.trailing_bytes = unfinished;
+  }
   // An unfinished record, or room this program may not cut (the table is
   // not locked, or read-only).
   t.unfinished_tail = true;

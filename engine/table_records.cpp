@@ -18,6 +18,8 @@
 // reports the data after the last record, keeps the count, and the next
 // append writes over it.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/table_registry.h"
 #include "platform/clock.h"
@@ -125,7 +127,7 @@ int write_current(TableSlot& t) {
   }
   if (check_unchanged(t) < 0) return r4error;
   if (!t.file.write_at(t.offset_of(t.recno), t.record))
-    return fail(E4::write, record_detail(t, t.recno));
+    return fail(E4::write, record_detail(t, t.recno) + ": " + std::strerror(errno));
   if (!t.date_stamped && write_header_bytes(t) < 0) return r4error;
   std::vector<uint8_t> before = std::move(t.stored);
   t.stored = t.record;
@@ -152,7 +154,8 @@ int append_buffer(TableSlot& t) {
   std::vector<uint8_t>& bytes = t.append_bytes;
   bytes.assign(t.record.begin(), t.record.end());
   bytes.push_back(kDbfEofMark);
-  if (!t.file.append_at(t.offset_of(n), bytes)) return fail(E4::write, record_detail(t, n));
+  if (!t.file.append_at(t.offset_of(n), bytes))
+    return fail(E4::write, record_detail(t, n) + ": " + std::strerror(errno));
   t.header.record_count = uint32_t(n);
   if (write_header_bytes(t) < 0) {
     // Keep the header true: take the record back out.

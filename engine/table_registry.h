@@ -34,6 +34,7 @@ struct IndexSlot {
   char key_type = 'C';  // 'C', 'N', 'D'
   int key_length = 0;
   FileLock lock;
+  uint32_t locked_replacements = 0;  // the file's replacements when `lock` was taken
   std::vector<uint8_t> key;  // reused for the key of each append
 };
 

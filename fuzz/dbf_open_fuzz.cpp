@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -35,9 +36,10 @@ std::vector<uint8_t> read_all(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    std::string f = "/tmp/dbf_open_fuzz." + std::to_string(::getpid());
-    std::system(("mkdir -p " + f).c_str());
-    return f;
+    const std::filesystem::path f =
+        std::filesystem::temp_directory_path() / ("dbf_open_fuzz." + std::to_string(::getpid()));
+    std::filesystem::create_directories(f);
+    return f.string();
   }();
   const std::string path = folder + "/FUZZ.DBF";
   {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,7 +20,8 @@ namespace {
 
 std::string scratch_path() {
   static const std::string path = [] {
-    std::string p = "/tmp/ndx_open_fuzz." + std::to_string(::getpid()) + ".ndx";
+    std::string p = (std::filesystem::temp_directory_path() /
+                     ("ndx_open_fuzz." + std::to_string(::getpid()) + ".ndx")).string();
     return p;
   }();
   return path;

@@ -325,7 +325,11 @@ void check_length(const book_table& table, const engine::DbfHeader& header, cons
   if (size < needed) {
     faults->add(file, "the header counts " + std::to_string(records) + " records but the file is " +
                           std::to_string(size) + " bytes, " + std::to_string(needed) + " needed");
-  } else if (size - needed >= record_length + 1) {
+  } else if (size - needed == record_length + 1) {
+    faults->add(file, "an unfinished record stands after its " + std::to_string(records) +
+                          " records (an append cut off before it was counted): the next record "
+                          "added takes its place");
+  } else if (size - needed > record_length + 1) {
     faults->add(file, "the file holds " + std::to_string(size - needed) +
                           " bytes beyond the " + std::to_string(records) +
                           " records its header counts");

@@ -196,8 +196,9 @@ TEST_F(DamagedTableTest, WhatStandsInPlaceOfABookFileIsNamed) {
 
 // A file longer than its count by what might be a record (an append cut off
 // before it raised the count) opens with the header's count and a message
-// naming the file; the tail is never read, nothing is written at the open,
-// and the next append writes over it, leaving a sound file.
+// naming the file; the tail is never read, the record is kept (only room of
+// zeros after its end mark is cut), and the next append writes over it,
+// leaving a sound file.
 TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
   make_book();
   const std::string ignored = "BOOK.DBF: data after the last record is ignored";
@@ -224,7 +225,11 @@ TEST_F(DamagedTableTest, BytesPastTheLastRecordAreReportedAndThenOverwritten) {
     reported().clear();
     EXPECT_EQ(d4goto_record(count + 1), r4error);  // the tail is not a record
     reported().clear();
-    EXPECT_EQ(file_bytes("BOOK.DBF"), bad);
+    // Kept: up to the end mark after what might be a record; the room of
+    // zeros beyond goes.
+    std::vector<uint8_t> kept = bad;
+    kept.resize(std::min(bad.size(), 129u + size_t(count + 1) * 18 + 1));
+    EXPECT_EQ(file_bytes("BOOK.DBF"), kept);
 
     d4blank_record();
     f4put_int(f4ref("NUM"), 77);

@@ -74,6 +74,32 @@ TEST_F(LockTest, OpeningAndClosingTheFilesElsewhereInTheProgramKeepsTheLocks) {
             1);
 }
 
+// A rebuild writes an index anew and renames it into place: the lock moves
+// to the new file, whether the rebuild was asked for or made by many appends
+// going into the tree at once.
+TEST_F(LockTest, AnIndexWrittenAnewStaysLocked) {
+  make_ledger({{"A", 1, "", 1}}, true);
+  // The probe starts no engine in the child: closing the tables it inherits
+  // would cut the file that this program appends to through a mapping.
+  auto index_busy = [] {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      engine::FileLock probe;
+      ::_exit(probe.acquire("ACCNO.NDX") == engine::FileLock::Result::busy ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  };
+  ASSERT_EQ(i4rebuild(-1), r4success);
+  EXPECT_EQ(index_busy(), 1) << "after a reindex";
+  for (int i = 0; i < 3000; ++i) append({"B", 1 + i % 900, "", 1});
+  ASSERT_EQ(d4flush_all(), r4success);
+  EXPECT_EQ(index_busy(), 1) << "after appends went in by a rebuild";
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(LockTest, UnlockedOpenTakesNoLockAndAPackedTableStaysLocked) {
   make_ledger({{"A", 1, "", 1}, {"B", 2, "", 2}}, false);
   d4close_every();

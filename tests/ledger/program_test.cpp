@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "tests/ledger/entry_keys.h"
 #include "tests/ledger/ledger_fixture.h"
 #include "tests/ledger/ledger_readback.h"
 #include "tests/ledger/run_program.h"
@@ -166,13 +167,24 @@ TEST_F(ProgramTest, SecondLedgerOnBooksInUseGetsTheLockErrorAndEnds) {
   const ProgramRun second = ledger(" \x1b");
   EXPECT_EQ(second.status, 1);
 
-  keys << "Q\r" << std::flush;
+  // The first goes on working: a receipt posted after the second gave up.
+  keys << "1\rA"
+       << fill({{"L00001", kRef}, {"1", kAcc}, {"050393", kDate}, {"01", kPeriod},
+                {"After the lock", kDetails}, {"0", kCode}, {"5.00", kAmount}, {"", kAmount},
+                {"800", kNominal}, {"00", kRec}})
+       << "XQ\r" << std::flush;
   keys.close();
   pclose(first);
   std::ifstream status(books_.dir() / "first.status");
   int first_status = -1;
   status >> first_status;
   EXPECT_EQ(first_status, 0);
+  const ProgramRun read = run_program("cd " + shell_quoted(dir) + " && /usr/bin/python3 " +
+                                      shell_quoted(source_file("tests/ledger/read_ledger.py")));
+  EXPECT_EQ(read.out.substr(0, read.out.find('|', 7)), "L00001|1") << read.out;
+  const ProgramRun check =
+      run_program(shell_quoted(built_program("tools/books")) + " check " + shell_quoted(dir) + " 2>&1");
+  EXPECT_EQ(check.status, 0) << check.out;
 }
 
 // Keys from a file, as DOS redirection gives them (an extended key as 0 and

@@ -222,6 +222,14 @@ TEST(BooksCheck, FindsEachDamageAndReindexRepairsWhatItCan) {
        [](const fs::path& d) { fs::resize_file(d / "NAM22.NDX", 100); },
        {"NAM22.NDX: index file is damaged: no header block"},
        true},
+      {"an append cut off before its count",
+       [](const fs::path& d) {
+         fs::resize_file(d / "PLAXON3.DBF", fs::file_size(d / "PLAXON3.DBF") - 1);
+         std::ofstream(d / "PLAXON3.DBF", std::ios::app | std::ios::binary)
+             << ' ' << std::string(72, 'X') << '\x1a';
+       },
+       {"PLAXON3.DBF: an unfinished record stands after its 180 records"},
+       false},
       {"table with a field the books do not define", add_field_to_plaxon3,
        {"PLAXON3.DBF: field EXTRA (C 10,0) is not one of the books' fields: the records are 83 "
         "bytes, the books' 73"},
