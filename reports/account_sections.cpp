@@ -92,7 +92,7 @@ void print_item_line() {
   report_field_after(h.details);
   report_field_after(h.bank_rec, 2);
   const MoneyColumns item = ledger_record_money();
-  add_to_totals();
+  add_to_totals(item);
   report_amount_at(kDebitColumn, item.debit());
   report_amount_at(kCreditColumn, item.credit());
   report_amount_at(kBalanceColumn, report_state.account_totals.balance());

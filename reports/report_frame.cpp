@@ -184,8 +184,9 @@ void print_date_line() {
   report_chars_at(13, today_shown().c_str(), 8);
 }
 
-void add_to_totals() {
-  const MoneyColumns money = ledger_record_money();
+void add_to_totals() { add_to_totals(ledger_record_money()); }
+
+void add_to_totals(const MoneyColumns& money) {
   report_state.account_totals.add(money);
   report_state.report_totals.add(money);
 }

@@ -78,6 +78,7 @@ void printer_pause();
 void print_owner_address();
 void print_date_line();
 void add_to_totals();  // the current ledger record into both totals
+void add_to_totals(const MoneyColumns& money);  // money already read from it
 
 // True while the report goes to the screen and stops there (REPTYPE 0), or
 // goes to the printer (REPTYPE 1).
