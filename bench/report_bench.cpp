@@ -39,6 +39,13 @@ constexpr ReportRow kReports[] = {
     {"transactions by reference", "6"},
     {"names by name", "9"},
     {"names by number", "0"},
+    {"account balances", "3"},
+    {"trial balance", "T"},
+    {"selected account balances", "S"},
+    {"nominal ledger analysis", "4"},
+    {"nominal ledger summary", "5"},
+    {"VAT analysis by invoice", "7"},
+    {"VAT summary by invoice", "8"},
 };
 
 struct Run {

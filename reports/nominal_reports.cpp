@@ -52,8 +52,8 @@ void analysis_line() {
   line.field_after(book_handles.details);
   line.field_after(book_handles.bank_rec);
   ++report_state.line_count;
-  add_to_totals();
   const MoneyColumns money = ledger_record_money();
+  add_to_totals(money);
   const MoneyColumns& t = report_state.account_totals;
   line.amount_at(46, money.net_paid);
   line.amount_at(56, money.net_received);

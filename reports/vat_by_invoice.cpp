@@ -49,6 +49,7 @@ void analysis_line() {
   line.field_after(book_handles.details);
   line.field_after(book_handles.bank_rec);
   const MoneyColumns money = ledger_record_money();
+  add_to_totals(money);
   line.amount_at(40, money.vat_received, 9);
   line.amount_at(49, money.net_received, 10);
   line.amount_at(59, money.vat_paid, 9);
@@ -92,7 +93,6 @@ void vat_analysis_body() {
     }
     first = false;
     analysis_line();
-    add_to_totals();
     page_check();
     report_state.previous_number = code;
   }
