@@ -127,6 +127,22 @@ TEST_F(BalanceNominalVatTest, WholeStreamsFollowTheLayout) {
   run_cases(cases);
 }
 
+// On the screen the report scrolls up the 80x25 screen: while it waits at
+// its last prompt, the prompt is the last text on the screen, with the end
+// of the report right above it.
+TEST_F(BalanceNominalVatTest, TheScreenShowsTheReportAboveItsLastPrompt) {
+  set_options(with(kScreen, 99));
+  EXPECT_FALSE(run_report_keys(trial_balance_report, "").finished) << "waits at the end";
+  int last = 24;
+  while (last > 0 && screen_row(last).find_first_not_of(' ') == std::string::npos) --last;
+  ASSERT_GE(last, 2) << screen_dump();
+  EXPECT_EQ(screen_row(last).substr(0, 14), " Press return ") << screen_dump();
+  EXPECT_EQ(screen_row(last - 1).substr(0, 47), "                           ========= ========= ")
+      << screen_dump();
+  EXPECT_EQ(screen_row(last - 2).substr(0, 46), " Totals                       188.00    188.00")
+      << screen_dump();
+}
+
 // A negative bank sum goes to the credit column as a positive amount, a
 // negative sales sum (account 500 among the sales here) stays in the debit
 // column, and a negative account is in no band; Account Balances lists that
