@@ -35,10 +35,12 @@ void analysis_heading() {
   report_line(1, "Nominal No ");
   print_nominal_heading();
   report_line(1, "-----------------------------------");
-  line_with_vat_part(1, "CASHREF DATE    A/C  NLNO DETAILS         PD  ---dr---  ---cr---   BALANCE ",
-          "VATPAID   VATRECD");
-  line_with_vat_part(1, "------ -------- ----  --- --------------- --  --------- ---------  ---------",
-          " --------- ---------");
+  line_with_vat_part(1,
+                     "CASHREF DATE    A/C  NLNO DETAILS         PD  ---dr---  ---cr---   BALANCE ",
+                     "VATPAID   VATRECD");
+  line_with_vat_part(1,
+                     "------ -------- ----  --- --------------- --  --------- ---------  ---------",
+                     " --------- ---------");
   report_state.line_count += 5;
   report_state.account_totals = {};
 }

@@ -86,7 +86,8 @@ void vat_analysis_body() {
     if (code < s.from_account || code > s.to_account || !period_taken(s)) continue;
     if (!first && code != report_state.previous_number) {
       close_code();
-      report_line(1, "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
+      report_line(1,
+                  "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
       report_line(1, kColumnRule);
       report_state.line_count += 2;
       report_state.account_totals = {};

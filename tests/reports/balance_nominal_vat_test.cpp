@@ -47,18 +47,18 @@ Posting debit(int account, double amount, int nominal) {
 class BalanceNominalVatTest : public BalanceBooksTest {
  protected:
   static void run_cases(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    set_options(c.settings);
-    const ReportRun r = run_report_keys(c.report, c.keys);
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(script_keys_left(), 0);
-    const bool printer = c.settings.report_type == kPrinter;
-    const std::string& stream = printer ? r.printer : r.screen;
-    EXPECT_STREAM(stream, c.expected);
-    EXPECT_EQ(printer ? r.screen : r.printer, "") << "the other destination stays empty";
-    EXPECT_EQ(report_state.window, -1);
-  }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      set_options(c.settings);
+      const ReportRun r = run_report_keys(c.report, c.keys);
+      EXPECT_TRUE(r.finished);
+      EXPECT_EQ(script_keys_left(), 0);
+      const bool printer = c.settings.report_type == kPrinter;
+      const std::string& stream = printer ? r.printer : r.screen;
+      EXPECT_STREAM(stream, c.expected);
+      EXPECT_EQ(printer ? r.screen : r.printer, "") << "the other destination stays empty";
+      EXPECT_EQ(report_state.window, -1);
+    }
   }
 };
 
@@ -80,8 +80,8 @@ TEST_F(BalanceNominalVatTest, WholeStreamsFollowTheLayout) {
        with(kPrinter, 99, 100, 500), "", "selected_balances.printer.txt"},
       {"nominal analysis, screen", nominal_analysis_report, with(kScreen, 99), "\r",
        "nominal_analysis.screen.txt"},
-      {"nominal analysis with VAT columns, printer", nominal_analysis_report,
-       with(kPrinter, 99), "", "nominal_analysis.printer.txt"},
+      {"nominal analysis with VAT columns, printer", nominal_analysis_report, with(kPrinter, 99),
+       "", "nominal_analysis.printer.txt"},
       {"nominal summary, screen", nominal_summary_report, with(kScreen, 99, 20, 30), "\r",
        "nominal_summary.screen.txt"},
       {"nominal summary, printer", nominal_summary_report, with(kPrinter, 99), "",
@@ -90,8 +90,8 @@ TEST_F(BalanceNominalVatTest, WholeStreamsFollowTheLayout) {
        with(kScreen, 99, 1, 9, 1, 2), "\r", "vat_analysis.screen.txt"},
       {"VAT analysis of every code, printer", vat_analysis_report, with(kPrinter, 99), "",
        "vat_analysis.printer.txt"},
-      {"VAT summary of periods 2 to 3, screen", vat_summary_report,
-       with(kScreen, 99, 0, 0, 2, 3), "\r", "vat_summary.screen.txt"},
+      {"VAT summary of periods 2 to 3, screen", vat_summary_report, with(kScreen, 99, 0, 0, 2, 3),
+       "\r", "vat_summary.screen.txt"},
       {"VAT summary, printer", vat_summary_report, with(kPrinter, 99), "",
        "vat_summary.printer.txt"},
 
@@ -100,26 +100,26 @@ TEST_F(BalanceNominalVatTest, WholeStreamsFollowTheLayout) {
        with(kScreen, 0, 1, 1), std::string(7, '\r'), "selected_balances.page0.txt"},
       {"page 23 on the screen: the 23rd line still on the page", nominal_analysis_report,
        with(kScreen, 23), "\r\r", "nominal_analysis.page23.txt"},
-      {"Q at a page stop ends with the last prompt", vat_analysis_report, with(kScreen, 8),
-       "Q\r", "vat_analysis.quit.txt"},
+      {"Q at a page stop ends with the last prompt", vat_analysis_report, with(kScreen, 8), "Q\r",
+       "vat_analysis.quit.txt"},
       {"page 0 on the printer with the paper-change box, Q in it", trial_balance_report,
        with(kPrinter, 0, 0, 999, 0, 99, 1), "\r\rQ", "trial_balance.pause_quit.prn.txt"},
       {"a break inside a line of the summary", nominal_summary_report, with(kPrinter, 8), "",
        "nominal_summary.break.prn.txt"},
       {"account balances with page stops", account_balances_report, with(kScreen, 10),
        std::string(5, '\r'), "account_balances.page10.txt"},
-      {"type 2 with page 0: no stop of any kind", account_balances_report, with(kPlain, 0),
-       "", "account_balances.plain.txt"},
+      {"type 2 with page 0: no stop of any kind", account_balances_report, with(kPlain, 0), "",
+       "account_balances.plain.txt"},
 
       // Ranges.
-      {"selected balances, from above to", selected_balances_report, with(kPlain, 23, 500, 100),
-       "", "selected_balances.reversed.txt"},
+      {"selected balances, from above to", selected_balances_report, with(kPlain, 23, 500, 100), "",
+       "selected_balances.reversed.txt"},
       {"selected balances, a range without records", selected_balances_report,
        with(kPlain, 23, 600, 900), "", "selected_balances.empty.txt"},
       {"nominal analysis, a range without records", nominal_analysis_report,
        with(kPlain, 23, 40, 800), "", "nominal_analysis.empty.txt"},
-      {"VAT analysis, periods without records", vat_analysis_report,
-       with(kPlain, 23, 0, 9, 7, 9), "", "vat_analysis.empty.txt"},
+      {"VAT analysis, periods without records", vat_analysis_report, with(kPlain, 23, 0, 9, 7, 9),
+       "", "vat_analysis.empty.txt"},
       {"VAT summary, from above to", vat_summary_report, with(kPlain, 23, 0, 9, 3, 1), "",
        "vat_summary.empty.txt"},
 
@@ -152,11 +152,10 @@ TEST_F(BalanceNominalVatTest, TrialBalanceBandsAndANegativeAccount) {
   const Case cases[] = {
       {"trial balance bands", trial_balance_report, with(kPlain, 23), "",
        "trial_balance.bands.txt"},
-      {"account balances with a negative account", account_balances_report, with(kPlain, 23),
-       "", "account_balances.negative.txt"},
+      {"account balances with a negative account", account_balances_report, with(kPlain, 23), "",
+       "account_balances.negative.txt"},
   };
   run_cases(cases);
 }
 
 }  // namespace
-
