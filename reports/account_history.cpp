@@ -8,10 +8,7 @@
 namespace {
 
 void account_history() {
-  report_prologue(1, 0, 23, 79);
-  report_state.account_totals = report_state.report_totals = MoneyColumns{};
-  report_state.group_count = report_state.previous_number = 0;
-  report_start();
+  start_account_report();
   const ReportSettings& s = report_state.settings;
   for (walk_accounts_from(s.from_account); walk_within(s.to_account); walk_step()) {
     const int account = walk_account();

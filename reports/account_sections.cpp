@@ -42,6 +42,13 @@ void heading_body(int account, const char* title, int lines) {
 
 }  // namespace
 
+void start_account_report() {
+  report_prologue(1, 0, 23, 79);
+  report_state.account_totals = report_state.report_totals = MoneyColumns{};
+  report_state.group_count = report_state.previous_number = 0;
+  report_start();
+}
+
 void statement_heading(int account) {
   break_before_section(NewPage::always);
   if (report_state.settings.print_address == 1)

@@ -8,6 +8,10 @@
 // by run_report, after report_start; the ledger table selected.
 #pragma once
 
+// The start of both reports: the prologue with a window of rows 1 to 23 and
+// 80 columns, both totals, group_count and previous_number cleared, then
+// report_start.
+void start_account_report();
 // group_count tells whether a section is the first of the report (1).
 void statement_heading(int account);
 void history_heading(int account);

@@ -1,5 +1,7 @@
 // The names lists: the names table by name (NAM21), and by account number
 // (NAM22) followed by nominal number (NAM23).
+#include <initializer_list>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
@@ -9,7 +11,7 @@
 namespace {
 
 // Counts one line at column 1 of the line `lines` below.
-void heading_line(const char* text, int lines = 1) {
+void heading_line(const char* text, int lines) {
   report_line(1, text, lines);
   ++report_state.line_count;
 }
@@ -31,29 +33,36 @@ void list_names(int index) {
   }
 }
 
-void names_by_name() {
+struct Heading {
+  const char* text;
+  int lines;  // lines down from the one before
+};
+
+// The list: line_count 1, the prologue over 121 columns, the headings, then
+// the names in each order in turn.
+void names_report(std::initializer_list<Heading> headings, std::initializer_list<int> orders) {
   report_state.line_count = 1;
   report_prologue(0, 0, 23, 120);
   report_start();
-  heading_line(" Names Under Name Order.");
-  heading_line("=========================");
-  heading_line(" Names             A/C     NLNO");
-  heading_line("===============================");
-  list_names(book_handles.nam21);
+  for (const Heading& h : headings) heading_line(h.text, h.lines);
+  for (int index : orders) list_names(index);
   report_finish();
 }
 
+void names_by_name() {
+  names_report({{" Names Under Name Order.", 1},
+                {"=========================", 1},
+                {" Names             A/C     NLNO", 1},
+                {"===============================", 1}},
+               {book_handles.nam21});
+}
+
 void names_by_number() {
-  report_state.line_count = 1;
-  report_prologue(0, 0, 23, 120);
-  report_start();
-  heading_line(" Names Under Number Order.");
-  heading_line("=========================");
-  heading_line(" Names              A/C  NLNO", 2);
-  heading_line("-------------------------------");
-  list_names(book_handles.nam22);
-  list_names(book_handles.nam23);
-  report_finish();
+  names_report({{" Names Under Number Order.", 1},
+                {"=========================", 1},
+                {" Names              A/C  NLNO", 2},
+                {"-------------------------------", 1}},
+               {book_handles.nam22, book_handles.nam23});
 }
 
 }  // namespace

@@ -34,10 +34,7 @@ void print_statement(int account) {
 }
 
 void statements() {
-  report_prologue(1, 0, 23, 79);
-  report_state.account_totals = report_state.report_totals = MoneyColumns{};
-  report_state.group_count = report_state.previous_number = 0;
-  report_start();
+  start_account_report();
   const ReportSettings& s = report_state.settings;
   walk_accounts_from(s.from_account);
   if (walk_within(s.to_account)) print_statement(walk_account());

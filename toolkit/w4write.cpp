@@ -114,12 +114,20 @@ int window_write(int window, int row, int column, std::string_view text, int att
 
 }  // namespace toolkit
 
-namespace {
+namespace toolkit {
 
-int write_current(int row, int column, std::string_view text) {
+int current_write(int row, int column, std::string_view text) {
   const int window = window_resolve(-1);
   if (window < 0) return -1;
   return window_write(window, row, column, text, window_at(window).text_attribute);
+}
+
+}  // namespace toolkit
+
+namespace {
+
+int write_current(int row, int column, std::string_view text) {
+  return current_write(row, column, text);
 }
 
 }  // namespace

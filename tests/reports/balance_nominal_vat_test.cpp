@@ -49,14 +49,10 @@ class BalanceNominalVatTest : public BalanceBooksTest {
   static void run_cases(std::span<const Case> cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      set_options(c.settings);
-      const ReportRun r = run_report_keys(c.report, c.keys);
-      EXPECT_TRUE(r.finished);
-      EXPECT_EQ(script_keys_left(), 0);
+      // The report goes to one destination; the other stays empty.
+      const std::string expected = expected_stream(c.expected);
       const bool printer = c.settings.report_type == kPrinter;
-      const std::string& stream = printer ? r.printer : r.screen;
-      EXPECT_STREAM(stream, c.expected);
-      EXPECT_EQ(printer ? r.screen : r.printer, "") << "the other destination stays empty";
+      expect_report(c.report, c.settings, c.keys, printer ? "" : expected, printer ? expected : "");
       EXPECT_EQ(report_state.window, -1);
     }
   }

@@ -75,18 +75,8 @@ TEST_F(LedgerReportsTest, EachReportPrintsItsLayout) {
   };
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
-    set_options(l.settings);
-    const ReportRun r = run_report_keys(l.action, l.keys);
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(script_keys_left(), 0);
-    if (l.screen)
-      EXPECT_STREAM(r.screen, l.screen);
-    else
-      EXPECT_EQ(r.screen, "");
-    if (l.printer)
-      EXPECT_STREAM(r.printer, l.printer);
-    else
-      EXPECT_EQ(r.printer, "");
+    expect_report(l.action, l.settings, l.keys, l.screen ? expected_stream(l.screen) : "",
+                  l.printer ? expected_stream(l.printer) : "");
   }
 }
 
@@ -160,30 +150,21 @@ TEST_F(LedgerReportsTest, RangesQuittingAndReportTypes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    set_options(c.settings);
-    const ReportRun r = run_report_keys(c.action, c.keys);
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(script_keys_left(), 0);
-    EXPECT_EQ(r.screen, c.screen) << readable(r.screen);
-    EXPECT_EQ(r.printer, c.printer) << readable(r.printer);
+    expect_report(c.action, c.settings, c.keys, c.screen, c.printer);
   }
 }
 
 // With PAUSE 1 each printed history section after the first starts on a new
 // page, after the paper-change box; with PAUSE 0 they share the page.
 TEST_F(LedgerReportsTest, PrintedHistorySectionsTakeNewPagesOnlyWithPause) {
-  Settings s = with(owner_settings(), 1, 60, 1, 1);
-  set_options(s);
-  const ReportRun paused = run_report_keys(account_history_report, "\r\r\r\r\r");
-  EXPECT_TRUE(paused.finished);
-  EXPECT_EQ(script_keys_left(), 0);
   // The same lines, with a form feed before each section but the first.
   std::string expected = expected_stream("history_printer.txt");
   const std::string block = "\r\n" + std::string(30, ' ') + "Plaxon Traders ";
   for (size_t at = expected.find(block, 1); at != std::string::npos;
        at = expected.find(block, at + block.size() + 1))
     expected.insert(at++, "\f");
-  EXPECT_EQ(paused.printer, expected) << readable(paused.printer);
+  expect_report(account_history_report, with(owner_settings(), 1, 60, 1, 1), "\r\r\r\r\r", "",
+                expected);
 }
 
 }  // namespace

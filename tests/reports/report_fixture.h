@@ -154,6 +154,24 @@ inline void set_options(const Settings& s) {
   ASSERT_EQ(d4write_record(), 0);
 }
 
+// Runs a report action as its menu item does, with kLeaveSettings and then
+// `keys` typed; the printer spool is read back (and removed) afterwards.
+inline ReportRun run_report_keys(void (*action)(), std::string_view keys) {
+  ReportRun r;
+  script_start();
+  script_type(std::string(kLeaveSettings) + std::string(keys));
+  try {
+    action();
+    r.finished = true;
+  } catch (const ScriptEnded&) {
+  }
+  r.screen = script_stdout();
+  dos_close_printer();
+  r.printer = read_file("PRINTER.PRN");
+  std::error_code ec;
+  std::filesystem::remove("PRINTER.PRN", ec);
+  return r;
+}
 
 class ReportTest : public LedgerTest {
  protected:
@@ -162,30 +180,19 @@ class ReportTest : public LedgerTest {
     use_ledger_report_texts();
     report_state = ReportState{};
   }
-
-  // Runs a report action as its menu item does, with kLeaveSettings and then
-  // `keys` typed; the printer spool is read back (and removed) afterwards.
-  static ReportRun run_report_keys(void (*action)(), std::string_view keys) {
-    ReportRun r;
-    script_start();
-    const std::string typed = std::string(kLeaveSettings) + std::string(keys);
-    r.finished = run(action, typed);
-    r.screen = script_stdout();
-    dos_close_printer();
-    r.printer = read_file("PRINTER.PRN");
-    std::error_code ec;
-    std::filesystem::remove("PRINTER.PRN", ec);
-    return r;
-  }
 };
 
-// Compares a stream with an expected file, showing both line by line.
-#define EXPECT_STREAM(actual, file)                                                     \
-  do {                                                                                  \
-    const std::string expected_ = ::report_test::expected_stream(file);                 \
-    EXPECT_EQ(actual, expected_) << "expected (" << (file) << "):\n"                    \
-                                 << ::report_test::readable(expected_) << "\nactual:\n" \
-                                 << ::report_test::readable(actual);                   \
-  } while (0)
+// Runs a report with these settings and keys: it runs to its end, every key
+// is read, and the console stream and the printer spool are as expected.
+inline void expect_report(void (*action)(), const Settings& settings, std::string_view keys,
+                          const std::string& screen, const std::string& printer) {
+  set_options(settings);
+  const ReportRun r = run_report_keys(action, keys);
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(script_keys_left(), 0);
+  EXPECT_EQ(r.screen, screen) << "expected:\n" << readable(screen) << "\nactual:\n" << readable(r.screen);
+  EXPECT_EQ(r.printer, printer) << "expected:\n" << readable(printer) << "\nactual:\n"
+                                << readable(r.printer);
+}
 
 }  // namespace report_test

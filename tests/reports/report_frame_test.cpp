@@ -88,13 +88,8 @@ TEST_F(ReportFrameTest, PageStopsQuittingAndTheEndOfEachDestination) {
     s.report_type = c.report_type;
     s.page = c.page;
     s.pause = c.pause;
-    set_options(s);
     g_line_total = c.total;
-    const ReportRun r = run_report_keys(numbered_lines_report, c.keys);
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(script_keys_left(), 0);
-    EXPECT_EQ(r.screen, c.screen) << readable(r.screen);
-    EXPECT_EQ(r.printer, c.printer) << readable(r.printer);
+    expect_report(numbered_lines_report, s, c.keys, c.screen, c.printer);
     EXPECT_EQ(report_state.window, -1);
     EXPECT_FALSE(w4is_window(g_window)) << "the report window is left behind";
   }
