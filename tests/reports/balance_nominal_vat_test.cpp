@@ -142,14 +142,20 @@ TEST_F(BalanceNominalVatTest, TheScreenShowsTheReportAboveItsLastPrompt) {
 // A negative bank sum goes to the credit column as a positive amount, a
 // negative sales sum (account 500 among the sales here) stays in the debit
 // column, and a negative account is in no band; Account Balances lists that
-// account first, among the cash books.
-TEST_F(BalanceNominalVatTest, TrialBalanceBandsAndANegativeAccount) {
+// account first, among the cash books. A balance within 0.001 of nothing
+// has no line in the Trial Balance or the Selected Account Balances.
+TEST_F(BalanceNominalVatTest, TrialBalanceBandsNegativeAccountsAndNilBalances) {
   add_postings({credit(1, 100.00, 882), credit(500, 100.00, 20), debit(-5, 7.00, 20)});
+  // Account 300 and nominal 40 balance to a few 1e-17 in doubles: no line of
+  // their own where a balance of nothing prints none.
+  add_postings({debit(300, 0.10, 40), debit(300, 0.20, 40), credit(300, 0.30, 40)});
   const Case cases[] = {
       {"trial balance bands", trial_balance_report, with(kPlain, 23), "",
        "trial_balance.bands.txt"},
       {"account balances with a negative account", account_balances_report, with(kPlain, 23), "",
        "account_balances.negative.txt"},
+      {"selected balances without the nil balance", selected_balances_report,
+       with(kPlain, 23, 100, 499), "", "selected_balances.nil.txt"},
   };
   run_cases(cases);
 }
