@@ -69,13 +69,27 @@ void run_report(void (*body)());
 // window created with these corners and made current.
 void report_prologue(int top, int left, int bottom, int right);
 
+// Reads the settings from the options record (all 0 without one) and binds
+// the report window to its destination; on the printer the notice goes to
+// the screen first and printing starts where it ended (row 10, column 40).
 void report_start();
+// report_start, then "Date & Time ", the date and the time on the next
+// line, YOURN in the program's name width on the line after, line_count as
+// the program says (and the ledger table selected where it says so).
 void report_start_dated();
+// When line_count exceeds PAGE: the screen's page stop, or on the printer
+// the paper-change box (PAUSE 1) and a form feed; line_count becomes 1.
 void page_check();
+// The paper-change box; "q" or "Q" ends the report, else line_count is 1.
 void printer_pause();
+// The last prompt (screen) or form feed (printer), the report window taken
+// down and disposed of; never returns into the report.
 // REQUIRES: called from within a body run by run_report.
 [[noreturn]] void report_finish();
+// YOURN and ADD1 to ADD4 at column 30 of the next five lines; selects the
+// ledger table again.
 void print_owner_address();
+// "Date " at column 1 two lines down, today's date at column 13.
 void print_date_line();
 void add_to_totals();  // the current ledger record into both totals
 void add_to_totals(const MoneyColumns& money);  // money already read from it

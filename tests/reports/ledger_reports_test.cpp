@@ -68,6 +68,8 @@ TEST_F(LedgerReportsTest, EachReportPrintsItsLayout) {
        periods(with(owner, 1, 8), 1, 2), "", nullptr, "transactions_printer.txt"},
       {"names by name on the screen", names_by_name_report, with(owner, 0, 23), "\r",
        "names_by_name_screen.txt", nullptr},
+      {"names by name on the printer", names_by_name_report, with(owner, 1, 23), "", nullptr,
+       "names_by_name_printer.txt"},
       {"names by number on the screen", names_by_number_report, with(owner, 0, 8), "\r\r\r",
        "names_by_number_screen.txt", nullptr},
       {"names by number on the printer", names_by_number_report, with(owner, 1, 8), "",

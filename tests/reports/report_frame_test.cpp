@@ -117,6 +117,23 @@ TEST_F(ReportFrameTest, PrinterNoticeAndPaperChangeBoxAreOnTheScreen) {
   EXPECT_EQ(r.printer, numbered(1, 1));
 }
 
+// The settings screen comes first, and what is changed there holds for the
+// report that follows: here REPTYPE becomes 1 (Modify, Enter past the nine
+// fields before it, 1, Exit).
+TEST_F(ReportFrameTest, ASettingChangedOnTheSettingsScreenHoldsForTheReport) {
+  Settings s;
+  s.page = 60;
+  set_options(s);
+  g_line_total = 2;
+  script_start();
+  script_type("M" + std::string(9, '\r') + "1X");
+  ASSERT_TRUE(LedgerTest::run(numbered_lines_report, ""));
+  EXPECT_EQ(script_stdout(), "");
+  dos_close_printer();
+  EXPECT_EQ(read_file("PRINTER.PRN"), numbered(1, 2) + "\f");
+  EXPECT_EQ(report_state.settings.report_type, 1);
+}
+
 // The options record cannot be found: every setting reads as 0, so the
 // report goes to the screen and stops after every line.
 TEST_F(ReportFrameTest, WithoutTheOptionsRecordEverySettingIsZero) {
