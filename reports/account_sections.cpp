@@ -89,18 +89,23 @@ void print_item_columns() {
   report_line(1, "--------- --- ---------- ---------------  -- --------- --------- --------- ");
 }
 
-void print_item_line() {
+LedgerItem ledger_item() {
   const BookHandles& h = book_handles;
-  report_date_line(1, h.date, "DD MMM YY");
+  return {f4as_text(h.date),    f4as_text(h.acc_no),  f4as_text(h.cashref2),
+          f4as_text(h.nl_no),   f4as_text(h.details), f4as_text(h.bank_rec),
+          ledger_record_money()};
+}
+
+void print_item(const LedgerItem& item) {
+  report_picture_line(1, item.date.c_str(), "DD MMM YY");
   ++report_state.line_count;
-  report_field_after(h.acc_no);
-  report_field_after(h.cashref2);
-  report_field_after(h.nl_no);
-  report_field_after(h.details);
-  report_field_after(h.bank_rec, 2);
-  const MoneyColumns item = ledger_record_money();
-  add_to_totals(item);
-  report_amount_at(kDebitColumn, item.debit());
-  report_amount_at(kCreditColumn, item.credit());
+  for (const std::string* text : {&item.account, &item.reference, &item.nominal, &item.details})
+    report_after(text->c_str());
+  report_after(item.reconciled.c_str(), 2);
+  add_to_totals(item.money);
+  report_amount_at(kDebitColumn, item.money.debit());
+  report_amount_at(kCreditColumn, item.money.credit());
   report_amount_at(kBalanceColumn, report_state.account_totals.balance());
 }
+
+void print_item_line() { print_item(ledger_item()); }

@@ -8,6 +8,17 @@
 // by run_report, after report_start; the ledger table selected.
 #pragma once
 
+#include <string>
+
+#include "reports/money_columns.h"
+
+// One ledger record as its item line prints it, held apart from the record
+// buffer: the texts as stored (DATE as CCYYMMDD) and the four amounts.
+struct LedgerItem {
+  std::string date, account, reference, nominal, details, reconciled;
+  MoneyColumns money;
+};
+
 // The start of both reports: the prologue with a window of rows 1 to 23 and
 // 80 columns, both totals, group_count and previous_number cleared, then
 // report_start.
@@ -23,3 +34,5 @@ void print_account_address(int account);
 void print_item_columns();
 // The current ledger record as an item line, added to the totals.
 void print_item_line();
+LedgerItem ledger_item();  // the current ledger record
+void print_item(const LedgerItem& item);

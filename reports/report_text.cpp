@@ -5,14 +5,18 @@
 #include "engine/d4.h"
 #include "toolkit/w4.h"
 
+namespace {
+
 // The engine's date text lives in a reused buffer; a date it cannot format
 // prints as blanks of the picture's width.
-std::string report_date_text(int field, const char* picture) {
-  const char* shown = c4date_picture(f4as_text(field), picture);
+std::string pictured(const char* ccyymmdd, const char* picture) {
+  const char* shown = c4date_picture(ccyymmdd, picture);
   std::string s = shown ? shown : "";
   s.resize(std::char_traits<char>::length(picture), ' ');
   return s;
 }
+
+}  // namespace
 
 void report_line(int column, const char* text, int lines) {
   w4text_at(w4row_now() + lines, column, text);
@@ -47,9 +51,17 @@ void report_field_after(int field, int blanks) { report_after(f4as_text(field), 
 void report_field_line(int column, int field) { report_line(column, f4as_text(field)); }
 
 void report_date_after(int field, const char* picture, int blanks) {
-  report_after(report_date_text(field, picture).c_str(), blanks);
+  report_after(pictured(f4as_text(field), picture).c_str(), blanks);
 }
 
 void report_date_line(int column, int field, const char* picture) {
-  report_line(column, report_date_text(field, picture).c_str());
+  report_picture_line(column, f4as_text(field), picture);
+}
+
+void report_picture_line(int column, const char* ccyymmdd, const char* picture) {
+  report_line(column, pictured(ccyymmdd, picture).c_str());
+}
+
+std::string report_date_text(int field, const char* picture) {
+  return pictured(f4as_text(field), picture);
 }

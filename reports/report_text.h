@@ -29,6 +29,8 @@ void report_field_line(int column, int field);
 // A date field through a picture ("DD MMM YY", "DD/MM/YY"), `blanks` after.
 void report_date_after(int field, const char* picture, int blanks = 1);
 void report_date_line(int column, int field, const char* picture);
-// The date's text as those two write it: blanks of the picture's width for a
-// date that cannot be formatted.
+// A CCYYMMDD text through a picture at `column` of the next line.
+void report_picture_line(int column, const char* ccyymmdd, const char* picture);
+// A date field's text as the date writers write it: blanks of the picture's
+// width for a date that cannot be formatted.
 std::string report_date_text(int field, const char* picture);

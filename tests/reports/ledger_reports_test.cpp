@@ -169,4 +169,46 @@ TEST_F(LedgerReportsTest, PrintedHistorySectionsTakeNewPagesOnlyWithPause) {
                 expected);
 }
 
+// A later account's statement is printed from the items held while its
+// balance was summed, or, for an account with more open items than are
+// held, by walking its records again: either way it reads as the statement
+// of that account alone.
+TEST_F(ReportTest, ALaterStatementReadsAsTheAccountAlone) {
+  struct Case {
+    int first, later, items;
+    const char* last_balance;
+  };
+  const Case cases[] = {{1, 100, 3, "      2.50"}, {200, 300, 5000, "   5356.25"}};
+  for (const Case& c : cases) {
+    add_postings({{"A1", c.first, "19930104", 1, "Float", 0, 50.00, 0, 0, 0, 100, 0}});
+    d4pick_table(book_handles.ledger_table);
+    for (int i = 0; i < c.items; ++i) {
+      d4blank_record();
+      f4put_text(book_handles.cashref2, ("B" + std::to_string(i)).c_str());
+      f4put_int(book_handles.acc_no, c.later);
+      f4put_text(book_handles.date, "19930210");
+      f4put_int(book_handles.period, 2);
+      f4put_text(book_handles.details, "Item");
+      f4put_double(book_handles.netrecd, 1.25);
+      f4put_int(book_handles.bank_rec, i % 7 == 0 ? 4 : 0);  // some reconciled
+      ASSERT_EQ(d4add_record(), 0);
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    Settings s;
+    s.report_type = 2;
+    set_options(accounts(s, c.first, c.first));
+    const std::string first = run_report_keys(statements_report, "").screen;
+    set_options(accounts(s, c.later, c.later));
+    const std::string later = run_report_keys(statements_report, "").screen;
+    set_options(accounts(s, c.first, c.later));
+    const ReportRun both = run_report_keys(statements_report, "");
+    EXPECT_TRUE(both.finished);
+    EXPECT_EQ(both.screen.size(), first.size() + later.size());
+    EXPECT_TRUE(both.screen == first + later);
+    EXPECT_TRUE(later.ends_with(c.last_balance)) << "the last running balance";
+  }
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 // small report bodies written here.
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "reports/report_text.h"
 #include "tests/reports/report_fixture.h"
