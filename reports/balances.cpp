@@ -69,8 +69,9 @@ MoneyColumns balances_section(long last_account, bool* first_of_report) {
       print_account_heading();
     }
     first_of_section = *first_of_report = false;
-    add_to_totals();
-    if (f4as_int(book_handles.bank_rec) != 0) line.reconciled += ledger_record_money().balance();
+    const MoneyColumns money = ledger_record_money();
+    add_to_totals(money);
+    if (f4as_int(book_handles.bank_rec) != 0) line.reconciled += money.balance();
     page_check();
     line.account = account;
   }
@@ -166,9 +167,10 @@ void selected_balances_body() {
         report_state.account_totals = {};
       }
       first_in_range = false;
-      add_to_totals();
+      const MoneyColumns money = ledger_record_money();
+      add_to_totals(money);
       page_check();
-      if (f4as_int(book_handles.bank_rec) != 0) reconciled += ledger_record_money().balance();
+      if (f4as_int(book_handles.bank_rec) != 0) reconciled += money.balance();
     }
     // The same number finds the same name: look it up once per account.
     if (first_lookup || account != previous) look_up_account_name(account);

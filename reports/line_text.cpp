@@ -8,8 +8,12 @@
 
 void LineText::at(int column, std::string_view text) {
   const size_t place = static_cast<size_t>(std::max(column, 0));
-  if (text_.size() < place) text_.resize(place, ' ');
-  text_.replace(place, std::min(text.size(), text_.size() - place), text);
+  if (text_.size() <= place) {  // the usual case: past the end of the line so far
+    text_.append(place - text_.size(), ' ');
+    text_.append(text);
+  } else {
+    text_.replace(place, std::min(text.size(), text_.size() - place), text);
+  }
 }
 
 void LineText::after(std::string_view text, int blanks) {

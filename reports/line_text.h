@@ -11,6 +11,7 @@
 
 class LineText {
  public:
+  LineText() { text_.reserve(128); }
   void at(int column, std::string_view text);
   void after(std::string_view text, int blanks = 1);
   // A field's stored text, `blanks` after the last item.

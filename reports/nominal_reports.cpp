@@ -12,9 +12,9 @@
 
 namespace {
 
-// A rule, with its VAT part when the report goes to the printer.
-void rule_at(int column, const char* rule, const char* vat_part) {
-  report_line(column, rule);
+// A heading or rule line, with its VAT part when the report goes to the printer.
+void line_with_vat_part(int column, const char* text, const char* vat_part) {
+  report_line(column, text);
   if (report_to_printer()) report_after(vat_part, 0);
 }
 
@@ -35,10 +35,12 @@ void analysis_heading() {
   report_line(1, "Nominal No ");
   print_nominal_heading();
   report_line(1, "-----------------------------------");
-  rule_at(1, "CASHREF DATE    A/C  NLNO DETAILS         PD  ---dr---  ---cr---   BALANCE ",
-          "VATPAID   VATRECD");
-  rule_at(1, "------ -------- ----  --- --------------- --  --------- ---------  ---------",
-          " --------- ---------");
+  line_with_vat_part(1,
+                     "CASHREF DATE    A/C  NLNO DETAILS         PD  ---dr---  ---cr---   BALANCE ",
+                     "VATPAID   VATRECD");
+  line_with_vat_part(1,
+                     "------ -------- ----  --- --------------- --  --------- ---------  ---------",
+                     " --------- ---------");
   report_state.line_count += 5;
   report_state.account_totals = {};
 }
@@ -52,8 +54,8 @@ void analysis_line() {
   line.field_after(book_handles.details);
   line.field_after(book_handles.bank_rec);
   ++report_state.line_count;
-  add_to_totals();
   const MoneyColumns money = ledger_record_money();
+  add_to_totals(money);
   const MoneyColumns& t = report_state.account_totals;
   line.amount_at(46, money.net_paid);
   line.amount_at(56, money.net_received);
@@ -96,7 +98,7 @@ void nominal_analysis_body() {
   }
 
   const MoneyColumns& all = report_state.report_totals;
-  rule_at(46, " --------- ---------  ---------", " --------- ---------");
+  line_with_vat_part(46, " --------- ---------  ---------", " --------- ---------");
   report_line(1, "Totals");
   paid_received_balance(kAnalysisColumns, all.net_paid, all.net_received);
   if (report_to_printer()) {
@@ -106,10 +108,10 @@ void nominal_analysis_body() {
   report_line(1, "VAT Totals");
   report_amount_at(46, all.vat_paid);
   report_amount_at(56, all.vat_received);
-  rule_at(46, " --------- ---------  ---------", " --------- ---------");
+  line_with_vat_part(46, " --------- ---------  ---------", " --------- ---------");
   report_line(1, "Grand Totals");
   paid_received_balance(kAnalysisColumns, all.credit(), all.debit());
-  rule_at(46, " ========= =========  =========", " ========== =========");
+  line_with_vat_part(46, " ========= =========  =========", " ========== =========");
   report_state.line_count += 6;
   report_finish();
 }

@@ -93,6 +93,10 @@ void report_prologue(int top, int left, int bottom, int right) {
   }
   if (program.settings_screen) program.settings_screen();
   w4wipe(-1);
+  // As after CLS, the console stream starts at the top left of the screen,
+  // wherever the settings screen left the cursor: a report whose first text
+  // is on its first line starts it at column 0 there too.
+  dos_clear_console();
   report_state.window = w4box_new(top, left, bottom, right);
   w4make_current(report_state.window);
 }

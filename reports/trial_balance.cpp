@@ -39,8 +39,9 @@ struct BandSums {
   void add_record() {
     const long account = f4as_int(book_handles.acc_no);
     if (account < 0 || account > 1000) return;
-    (account <= 99 ? bank_cash : account <= 500 ? sales : purchases) +=
-        ledger_record_money().balance();
+    (account <= 99    ? bank_cash
+     : account <= 500 ? sales
+                      : purchases) += ledger_record_money().balance();
   }
 };
 

@@ -49,6 +49,7 @@ void analysis_line() {
   line.field_after(book_handles.details);
   line.field_after(book_handles.bank_rec);
   const MoneyColumns money = ledger_record_money();
+  add_to_totals(money);
   line.amount_at(40, money.vat_received, 9);
   line.amount_at(49, money.net_received, 10);
   line.amount_at(59, money.vat_paid, 9);
@@ -85,14 +86,14 @@ void vat_analysis_body() {
     if (code < s.from_account || code > s.to_account || !period_taken(s)) continue;
     if (!first && code != report_state.previous_number) {
       close_code();
-      report_line(1, "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
+      report_line(1,
+                  "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
       report_line(1, kColumnRule);
       report_state.line_count += 2;
       report_state.account_totals = {};
     }
     first = false;
     analysis_line();
-    add_to_totals();
     page_check();
     report_state.previous_number = code;
   }

@@ -11,7 +11,7 @@
 namespace report_test {
 
 class BalanceBooksTest : public ReportTest {
-protected:
+ protected:
   void SetUp() override {
     ReportTest::SetUp();
     add_balance_books();
@@ -29,12 +29,10 @@ protected:
     add_postings({
         {"R001", 1, "19930110", 1, "Receipt Acme", 0, 117.50, 0, 0, 0, 880, 1},
         {"P001", 1, "19930115", 1, "Pay Oak", 0, 0, 0, 58.75, 0, 881, 0},
-        {"I001", 100, "19930105", 1, "Invoice 1", 5, 100.00, 17.50, 0, 0, 10,
-         1},
+        {"I001", 100, "19930105", 1, "Invoice 1", 5, 100.00, 17.50, 0, 0, 10, 1},
         {"R001", 100, "19930110", 1, "Receipt", 0, 0, 0, 117.50, 0, 880, 1},
         {"I002", 100, "19930220", 2, "Invoice 2", 5, 40.00, 7.00, 0, 0, 10, 0},
-        {"I003", 250, "19930301", 3, "No name acct", 5, 20.00, 3.50, 0, 0, 30,
-         2},
+        {"I003", 250, "19930301", 3, "No name acct", 5, 20.00, 3.50, 0, 0, 30, 2},
         {"B001", 500, "19930108", 1, "Oak bill", 1, 0, 0, 50.00, 8.75, 20, 1},
         {"P001", 500, "19930115", 1, "Pay Oak", 0, 58.75, 0, 0, 0, 881, 0},
         {"J001", 999, "19930228", 2, "Journal", 0, 5.00, 0, 5.00, 0, 0, 0},
@@ -51,4 +49,4 @@ inline Settings plain_text() {
   return s;
 }
 
-} // namespace report_test
+}  // namespace report_test

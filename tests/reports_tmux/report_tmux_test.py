@@ -15,6 +15,7 @@ Python's dbf module and reindexed by the books tool.
 
 import datetime
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -112,17 +113,46 @@ def dos_style(ledger, dir_, key):
         return f.read().decode("cp437").split("\r\n")
 
 
+def untimed(rows):
+    """The rows with the time of day of a dated header blanked out: the text
+    and the screen come from two runs, seconds apart."""
+    return [re.sub(r"\b\d\d:\d\d:\d\d\b", "hh:mm:ss", r) for r in rows]
+
+
+def screen_rows(line, width=80):
+    """The rows a line of the text takes on the screen: the console wraps at
+    the edge, so a line of exactly the width is followed by an empty row, as
+    on DOS."""
+    rows = [line[i:i + width].rstrip() for i in range(0, len(line), width)] or [""]
+    if line and len(line) % width == 0:
+        rows.append("")
+    return rows
+
+
 def on_the_screen(t, lines, stop, what):
     """Answers each stop of the report `lines` in turn, checking that the
-    screen ends with the lines up to it; then the end prompt."""
-    stops = [i for i, line in enumerate(lines) if line == stop or line == END]
+    screen ends with the lines up to it; then the end prompt. `stop` is the
+    prompt of the stops, or a tuple of them. A report that goes on writing
+    on the line of a stop after it (as the nominal summary does when a page
+    breaks inside a line) shows only the prompt there while it waits."""
+    prompts = (stop,) if isinstance(stop, str) else tuple(stop)
+
+    def at_stop(line):
+        """The line as the screen shows it while the report waits there."""
+        if line == END:
+            return END
+        return next((p for p in prompts if line.startswith(p)), None)
+
+    stops = [i for i, line in enumerate(lines) if at_stop(line)]
     expect(stops and lines[stops[-1]] == END, what + ": the report ends with the last prompt")
     for n, at in enumerate(stops):
-        t.wait_for(lambda s: last_line(s) == lines[at].rstrip())
+        prompt = at_stop(lines[at]).rstrip()
+        t.wait_for(lambda s: last_line(s) == prompt)
         shown = [r.rstrip() for r in t.screen()]
         last = max(i for i, r in enumerate(shown) if r)
-        seen = [l.rstrip() for l in lines[max(0, at - last):at + 1]]
-        expect(shown[last + 1 - len(seen):last + 1] == seen,
+        rows = [r for line in lines[max(0, at - last):at] for r in screen_rows(line)]
+        seen = rows[len(rows) - min(len(rows), last):] + [prompt]
+        expect(untimed(shown[last + 1 - len(seen):last + 1]) == untimed(seen),
                "%s, stop %d:\n%s" % (what, n + 1, "\n".join(seen)), t)
         t.send("Enter")
 
