@@ -80,8 +80,8 @@ NdxStatus NdxFile::apply_queue() const {
     }
     all_keys.insert(all_keys.end(), keys.begin(), keys.end());
     all_records.insert(all_records.end(), records.begin(), records.end());
-    keys = {};
-    records = {};
+    give_back(keys);
+    give_back(records);
     status = self.rebuild_tree(std::move(all_keys), std::move(all_records));
     if (!status.ok) return status;
   } else {

@@ -34,6 +34,12 @@ namespace engine {
 
 using NdxKey = std::vector<uint8_t>;
 
+// Gives a vector's memory back at once (`v = {}` would only empty it).
+template <typename T>
+void give_back(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
 struct NdxFile::Impl {
   struct Step {
     uint32_t block = 0;
