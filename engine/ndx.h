@@ -104,7 +104,8 @@ class NdxFile {
   NdxStatus rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries);
   // The same from flat buffers: key i is bytes i*key_length .. of `keys`
   // (character keys already blank-padded, numeric keys 8-byte doubles), its
-  // record records[i]. Memory stays near key length + 4 bytes per entry.
+  // record records[i]; with `records` empty, key i is record i + 1 (a whole
+  // table in record order). Memory stays near key length + 4 bytes per entry.
   NdxStatus rebuild_flat(std::vector<uint8_t> keys, std::vector<uint32_t> records);
   // Writes every dirty block, in block order and few writes, then the header
   // if it changed. Costs nothing when nothing is dirty. A failure marks the

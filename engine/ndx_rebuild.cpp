@@ -187,9 +187,14 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   const size_t k = im.key_length();
   const size_t e = im.header.entry_size;
   const size_t most = im.header.keys_per_block;
-  if (keys_in.size() != records.size() * k)
+  // No records given: key i is record i + 1.
+  const bool numbered = records.empty() && !keys_in.empty() && keys_in.size() % k == 0;
+  const size_t total = numbered ? keys_in.size() / k : records.size();
+  if (keys_in.size() != total * k)
     return im.failure("rebuild: " + std::to_string(keys_in.size()) + " key bytes for " +
                       std::to_string(records.size()) + " records");
+  if (total > UINT32_MAX) return im.failure("rebuild: too many entries");
+  auto record_in = [&](size_t i) { return numbered ? static_cast<uint32_t>(i + 1) : records[i]; };
   // What is dirty goes first, so that the file holds a whole tree should the
   // rebuild be cut off.
   if (NdxStatus st = im.write_back(); !st.ok) {
@@ -209,10 +214,10 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   std::vector<PrefixEntry> whole;  // keys all in their prefix
   std::vector<SortItem> items;     // longer keys: the prefix and where the key lies in `flat`
   if (tail == 0) {
-    whole.resize(records.size());
+    whole.resize(total);
     for (size_t i = 0; i < whole.size(); ++i) {
       const uint8_t* key = flat.data() + i * k;
-      whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), records[i]};
+      whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
     }
     give_back(flat);
     give_back(records);
@@ -228,6 +233,10 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
       count = out;
     }
   } else {
+    if (numbered) {
+      records.resize(total);
+      for (size_t i = 0; i < total; ++i) records[i] = record_in(i);
+    }
     items = sort_entries(false, k, flat, records);
     give_back(records);
     const uint8_t* keys = flat.data();
