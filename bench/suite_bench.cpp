@@ -134,6 +134,12 @@ std::string count_text(long n) {
   return out;
 }
 
+std::string fixed_text(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 std::string mib_text(const MemoryPeak& m) {
   char text[96];
   std::snprintf(text, sizeof text, "%.1f MiB (file pages %.0f MiB)", double(m.anon_kib) / kMiB,
@@ -161,6 +167,14 @@ struct Setup {
   std::string books_tool() const { return (build / "tools" / "books").string(); }
 };
 
+// The bytes of the ledger's four index files.
+uintmax_t index_bytes(const fs::path& books) {
+  uintmax_t bytes = 0;
+  for (const char* name : {"PLX32.NDX", "PLX33.NDX", "PLX34.NDX", "PLX35.NDX"}) bytes += fs::file_size(books / name);
+  return bytes;
+}
+uintmax_t demo_index_bytes = 0;  // as `books demo` left them at 1,000,000 postings
+
 fs::path make_books(const Setup& s, long postings) {
   const fs::path dir = s.work / ("books-" + std::to_string(postings));
   fs::remove_all(dir);
@@ -168,15 +182,29 @@ fs::path make_books(const Setup& s, long postings) {
       run_child({s.books_tool(), "demo", dir.string(), "--postings", std::to_string(postings)}, s.work.string());
   if (!made.ok) fail("books demo failed at " + std::to_string(postings));
   if (postings == kLarge) {
+    demo_index_bytes = index_bytes(dir);
     add_row("private memory: `books demo`", postings, mib_text(made.memory), "", "", "", "< 32 MiB",
                      judged(double(made.memory.anon_kib) < 32 * kMiB));
   }
   return dir;
 }
 
-// The in-process steps' peak private memory, for the large books.
-MemoryPeak in_process;
-MemorySampler sampler;
+// The in-process steps' peak private memory, for the large books: each step
+// run once more with the sampler on, apart from the timed rounds (the
+// sampler's reading of /proc slows what runs beside it).
+struct StepMemory {
+  std::string step;
+  MemoryPeak peak;
+};
+std::vector<StepMemory> in_process;
+
+void sampled(const std::string& step, long postings, const std::function<void()>& once) {
+  if (postings != kLarge) return;
+  MemorySampler sampler;
+  sampler.start();
+  once();
+  in_process.push_back({step, sampler.stop()});
+}
 
 void walks_and_finds(const fs::path& books, long postings) {
   FloorTable floor;
@@ -185,7 +213,6 @@ void walks_and_finds(const fs::path& books, long postings) {
   const Rounds floor_file = timed_rounds([&] { floor_balance = floor_in_file_order(floor); });
   const Rounds floor_index = timed_rounds([&] { floor_balance = floor_in_index_order(floor); });
   floor = FloorTable{};  // the copy is not the engine's memory
-  sampler.start();
   long walked = 0;
   const Rounds in_order = rounds_of([&] {
     const Walked w = walk_postings(books, nullptr);
@@ -202,7 +229,11 @@ void walks_and_finds(const fs::path& books, long postings) {
   });
   if (walked != postings) fail("the walk by PLX33 missed postings");
   const Rounds finds = rounds_of([&] { return find_accounts(books, kFinds); });
-  in_process.take(sampler.stop());
+  sampled("walks", postings, [&] {
+    walk_postings(books, nullptr);
+    walk_postings(books, "PLX33");
+    find_accounts(books, kFinds);
+  });
 
   const bool large = postings == kLarge;
   add_row("floor: four amounts parsed in file order, from memory", postings, show_seconds(floor_file));
@@ -226,10 +257,12 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
     Rounds engine_index, engine_order;
     {
       InFolder here(books);
-      sampler.start();
       engine_index = timed_rounds([&] { by_index = engine_sums_by_index(kind); });
       engine_order = timed_rounds([&] { in_order = engine_sums_in_record_order(kind); });
-      in_process.take(sampler.stop());
+      sampled(std::string("sums: ") + sum_name(kind), postings, [&] {
+        engine_sums_by_index(kind);
+        engine_sums_in_record_order(kind);
+      });
     }
     const Rounds sqlite = timed_rounds([&] { theirs = peer.sums(kind); });
     if (!peer.ok()) fail("sqlite3: " + peer.error());
@@ -297,6 +330,9 @@ void journal_peers(const Setup& s, const fs::path& books, long postings) {
 void commands(const Setup& s, const fs::path& books, long postings) {
   if (postings != kLarge) return;
   const Runs reindex = child_rounds({s.books_tool(), "reindex", books.string()}, s.work.string());
+  const double grown = double(demo_index_bytes) / double(index_bytes(books));
+  add_row("PLX32-35 as `books demo` left them, against a reindex", postings,
+          fixed_text("%.2f times the bytes", grown), "", "", "", "<= 1.05x", judged(grown <= 1.05));
   const Runs check = child_rounds({s.books_tool(), "check", books.string()}, s.work.string());
   const double x = median_ratio(check.seconds, reindex.seconds);
   add_row("`books reindex`, a process", postings, show_seconds(reindex.seconds));
@@ -331,10 +367,11 @@ void reindex_and_pack(const Setup& s, const fs::path& large) {
   const fs::path marked = s.work / "marked", dir = s.work / "packed";
   copy_books(large, marked);
   if (!mark_tenth_deleted(marked)) fail("cannot mark postings deleted");
-  sampler.start();
   const Rounds reindex = rounds_of([&] { return reindex_postings(marked); });
   const Rounds pack = rounds_of([&] { return pack_postings(dir); }, [&] { copy_books(marked, dir); });
-  in_process.take(sampler.stop());
+  sampled("reindex", kLarge, [&] { reindex_postings(marked); });
+  copy_books(marked, dir);
+  sampled("pack", kLarge, [&] { pack_postings(dir); });
   add_row("reindex, 10% marked deleted", kLarge, show_seconds(reindex), "", "", "", "< 0.5 s",
                    judged(reindex.median() < 0.5));
   add_row("pack, 10% marked deleted", kLarge, show_seconds(pack), "", "", "", "< 0.5 s",
@@ -344,9 +381,7 @@ void reindex_and_pack(const Setup& s, const fs::path& large) {
 }
 
 void browse(const fs::path& large) {
-  sampler.start();
   const BrowseKeys keys = browse_keys(large, kPages);
-  in_process.take(sampler.stop());
   const struct {
     const char* what;
     const Rounds& r;
@@ -421,8 +456,10 @@ int main(int argc, char** argv) {
       appends(s, books);
       reindex_and_pack(s, books);
       browse(books);
-      add_row("private memory: the engine's steps above, in this process", kLarge, mib_text(in_process), "",
-                       "", "", "< 32 MiB", judged(double(in_process.anon_kib) < 32 * kMiB));
+      for (const StepMemory& m : in_process) {
+        add_row("private memory: " + m.step + ", in this process", kLarge, mib_text(m.peak), "", "", "", "< 32 MiB",
+                judged(double(m.peak.anon_kib) < 32 * kMiB));
+      }
       commands(s, books, postings);
     }
     fs::remove_all(books);
