@@ -49,7 +49,7 @@ struct NdxHeader {
 constexpr size_t kNdxDirtyLimit = 8192;
 // Bytes of queued appends (keys and record numbers) an index holds before it
 // puts them into the tree without waiting to be read or flushed.
-constexpr size_t kNdxQueueBytes = size_t(8) << 20;
+constexpr size_t kNdxQueueBytes = size_t(2) << 20;
 
 using NdxEntryVisitor = std::function<void(std::span<const uint8_t> key, uint32_t record)>;
 
@@ -163,7 +163,8 @@ class NdxFile {
   // The same from a cursor operation: a failure is kept for take_error().
   void apply_queue_noting() const;
   // Replaces the tree with these entries (rebuild_flat without the queue).
-  NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // With `sorted`, the entries are in (key, record) order already, each once.
+  NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records, bool sorted = false);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -17,7 +17,9 @@ NdxStatus NdxFile::Impl::corrupt(const std::string& what) const {
 
 NdxStatus NdxFile::Impl::failure(const std::string& what) const { return NdxStatus::bad(path + ": " + what); }
 
-NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
+NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) { return load_keeping(block, true, status); }
+
+NdxNodeRef NdxFile::Impl::load_keeping(uint32_t block, bool keep, NdxStatus* status) {
   if (block < 1 || block >= header.block_count) {
     *status = corrupt("block " + std::to_string(block) + " outside the " + std::to_string(header.block_count) +
                       " blocks");
@@ -30,7 +32,7 @@ NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
   }
   if (const NdxNodeRef* hit = cache.find(block)) return *hit;
   if (const NdxNodeRef* held = dirty.find(block)) {
-    cache.put(block, *held);
+    if (keep) cache.put(block, *held);
     return *held;
   }
   NdxBlock bytes(kNdxBlockSize);
@@ -44,7 +46,7 @@ NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
     *status = corrupt("block " + std::to_string(block) + ": " + why);
     return nullptr;
   }
-  cache.put(block, node);
+  if (keep) cache.put(block, node);
   return node;
 }
 

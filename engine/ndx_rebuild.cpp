@@ -181,7 +181,7 @@ NdxStatus NdxFile::rebuild_flat(std::vector<uint8_t> keys_in, std::vector<uint32
   return rebuild_tree(std::move(keys_in), std::move(records));
 }
 
-NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32_t> records) {
+NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32_t> records, bool sorted) {
   Impl& im = *impl_;
   if (im.file.read_only()) return im.failure("the file is read-only");
   const size_t k = im.key_length();
@@ -213,7 +213,13 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   size_t count = 0;
   std::vector<PrefixEntry> whole;  // keys all in their prefix
   std::vector<SortItem> items;     // longer keys: the prefix and where the key lies in `flat`
-  if (tail == 0) {
+  if (sorted) {
+    count = total;
+    if (numbered) {
+      records.resize(total);
+      for (size_t i = 0; i < total; ++i) records[i] = record_in(i);
+    }
+  } else if (tail == 0) {
     whole.resize(total);
     for (size_t i = 0; i < whole.size(); ++i) {
       const uint8_t* key = flat.data() + i * k;
@@ -254,9 +260,12 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
       count = out;
     }
   }
-  auto record_of = [&](size_t i) -> uint32_t { return tail == 0 ? whole[i].record : items[i].record; };
+  auto record_of = [&](size_t i) -> uint32_t {
+    return sorted ? records[i] : tail == 0 ? whole[i].record : items[i].record;
+  };
   auto key_into = [&](size_t i, uint8_t* out) {
-    if (tail == 0) key_of_prefix(im.header.numeric, whole[i].prefix, k, out);
+    if (sorted) std::memcpy(out, flat.data() + i * k, k);
+    else if (tail == 0) key_of_prefix(im.header.numeric, whole[i].prefix, k, out);
     else std::memcpy(out, flat.data() + static_cast<size_t>(items[i].index) * k, k);
   };
 
