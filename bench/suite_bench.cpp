@@ -14,7 +14,9 @@
 //
 // suite_bench --sum-accounts DIR is the engine's side against hledger and
 // ledger-cli: a process of its own that opens the books, sums the balance of
-// every account by PLX33 and prints the balances.
+// every account by PLX33 and prints the balances. --reindex DIR and --pack
+// DIR are the reindex and the pack as processes of their own, for their
+// memory.
 #include <unistd.h>
 
 #include <chrono>
@@ -369,13 +371,20 @@ void reindex_and_pack(const Setup& s, const fs::path& large) {
   if (!mark_tenth_deleted(marked)) fail("cannot mark postings deleted");
   const Rounds reindex = rounds_of([&] { return reindex_postings(marked); });
   const Rounds pack = rounds_of([&] { return pack_postings(dir); }, [&] { copy_books(marked, dir); });
-  sampled("reindex", kLarge, [&] { reindex_postings(marked); });
+  // Their memory as processes of their own (this one holds what the other
+  // steps left on its heap).
+  const ChildRun reindexed = run_child({s.self.string(), "--reindex", marked.string()}, s.work.string());
   copy_books(marked, dir);
-  sampled("pack", kLarge, [&] { pack_postings(dir); });
+  const ChildRun packed = run_child({s.self.string(), "--pack", dir.string()}, s.work.string());
+  if (!reindexed.ok || !packed.ok) fail("reindex or pack as a process failed");
   add_row("reindex, 10% marked deleted", kLarge, show_seconds(reindex), "", "", "", "< 0.5 s",
                    judged(reindex.median() < 0.5));
   add_row("pack, 10% marked deleted", kLarge, show_seconds(pack), "", "", "", "< 0.5 s",
                    judged(pack.median() < 0.5));
+  for (const auto& [name, run] : {std::pair{"reindex, a process", reindexed}, std::pair{"pack, a process", packed}}) {
+    add_row(std::string("private memory: ") + name, kLarge, mib_text(run.memory), "", "", "", "< 32 MiB",
+            judged(double(run.memory.anon_kib) < 32 * kMiB));
+  }
   fs::remove_all(marked);
   fs::remove_all(dir);
 }
@@ -419,6 +428,11 @@ std::vector<long> parse_sizes(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--sum-accounts") == 0) return sum_accounts(argv[2]);
+  if (argc == 3 && (std::strcmp(argv[1], "--reindex") == 0 || std::strcmp(argv[1], "--pack") == 0)) {
+    if (d4engine_start() < 0) return 1;
+    const bool pack = std::strcmp(argv[1], "--pack") == 0;
+    return (pack ? pack_postings(argv[2]) : reindex_postings(argv[2])) < 0 ? 1 : 0;
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: suite_bench WORK_DIR BUILD_DIR [--sizes N,N,...] [--no-journal-peers]\n");
     return 2;
