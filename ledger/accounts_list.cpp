@@ -1,7 +1,7 @@
 #include "ledger/accounts_list.h"
 
 #include "data/status_lines.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "toolkit/g4.h"
 #include "toolkit/w4.h"
 

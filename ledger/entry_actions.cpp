@@ -4,7 +4,7 @@
 #include "engine/d4.h"
 #include "ledger/abandoned_edit.h"
 #include "ledger/accounts_list.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "ledger/entry_forms.h"
 #include "ledger/names_lookup.h"
 #include "ledger/vat_hooks.h"

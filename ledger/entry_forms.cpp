@@ -4,7 +4,7 @@
 #include <span>
 
 #include "data/status_lines.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "ledger/vat_hooks.h"
 #include "toolkit/g4.h"
 #include "toolkit/w4.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/d4.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "toolkit/w4.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "data/status_lines.h"
 #include "engine/d4.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "toolkit/g4.h"
 #include "toolkit/v4.h"
 #include "toolkit/w4.h"

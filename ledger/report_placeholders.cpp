@@ -3,15 +3,10 @@
 #include "ledger/not_available.h"
 #include "ledger/report_actions.h"
 
-void statements_report() { item_not_available(); }
-void account_history_report() { item_not_available(); }
 void account_balances_report() { item_not_available(); }
 void nominal_analysis_report() { item_not_available(); }
 void nominal_summary_report() { item_not_available(); }
-void transactions_by_reference_report() { item_not_available(); }
 void vat_analysis_report() { item_not_available(); }
 void vat_summary_report() { item_not_available(); }
-void names_by_name_report() { item_not_available(); }
-void names_by_number_report() { item_not_available(); }
 void trial_balance_report() { item_not_available(); }
 void selected_balances_report() { item_not_available(); }

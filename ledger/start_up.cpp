@@ -5,8 +5,9 @@
 
 #include "data/options_record.h"
 #include "engine/d4.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "ledger/menu_loop.h"
+#include "ledger/report_texts.h"
 #include "platform/dos_handles.h"
 #include "toolkit/w4.h"
 
@@ -104,6 +105,7 @@ void start_up() {
     d4close_every();
     w4leave_program(kBooksUnusable);
   }
+  use_ledger_report_texts();
   run_menus();
   d4close_every();
   w4leave_program(0);

@@ -5,7 +5,7 @@
 #include "data/options_record.h"
 #include "ledger/abandoned_edit.h"
 #include "engine/d4.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "ledger/names_lookup.h"
 
 namespace {

@@ -19,13 +19,7 @@ struct Teletype {
       return;
     }
     // The new bottom line takes the attribute under the cursor, as the BIOS does.
-    const uint8_t attr = video_cell(row, column).attr;
-    for (int r = 0; r < kScreenRows - 1; ++r)
-      for (int c = 0; c < kScreenCols; ++c) {
-        const VideoCell below = video_cell(r + 1, c);
-        video_put(r, c, below.ch, below.attr);
-      }
-    video_fill(kScreenRows - 1, 0, kScreenRows - 1, kScreenCols - 1, ' ', attr);
+    video_scroll_up(video_cell(row, column).attr);
   }
 
   void put(uint8_t ch) {

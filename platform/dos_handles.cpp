@@ -1,12 +1,86 @@
 // DOS handles 1 and 4.
 #include "platform/dos_handles.h"
 
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/console_output.h"
 #include "platform/key_sources.h"
 #include "platform/printer_spool.h"
 #include "platform/unique_fd.h"
 #include "platform/video.h"
+
+namespace {
+
+// Bytes held back for a file descriptor or the printer spool, so that a
+// report of a million lines costs a write per 64 KiB rather than one per
+// piece of text. Everything held is written whenever the program waits for
+// a key, when the printer is closed, and at exit.
+class HeldBytes {
+ public:
+  explicit HeldBytes(bool (*sink)(const char*, int)) : sink_(sink) {}
+  bool add(const char* bytes, int count) {
+    const auto n = static_cast<size_t>(count);
+    if (size_ + n > held_.size() && !write_out()) return false;
+    if (n >= held_.size()) return sink_(bytes, count);
+    std::memcpy(held_.data() + size_, bytes, n);
+    size_ += n;
+    return true;
+  }
+  bool write_out() {
+    if (size_ == 0) return true;
+    const bool ok = sink_(held_.data(), static_cast<int>(size_));
+    size_ = 0;
+    return ok;
+  }
+
+ private:
+  bool (*sink_)(const char*, int);
+  std::array<char, 64 * 1024> held_;
+  size_t size_ = 0;
+};
+
+bool to_stdout(const char* bytes, int count) {
+  return write_all(1, bytes, static_cast<size_t>(count));
+}
+
+HeldBytes& stdout_held() {
+  static HeldBytes held(to_stdout);
+  return held;
+}
+
+HeldBytes& printer_held() {
+  static HeldBytes held(printer_write);
+  return held;
+}
+
+// The spool is opened by a write of its own, so that a spool that cannot be
+// opened is reported by the write that meets it.
+bool& printer_open() {
+  static bool open = false;
+  return open;
+}
+
+void flush_at_exit() { dos_flush(); }
+
+// Registered after both holders exist, so that it runs before they go.
+void write_out_at_exit() {
+  static const bool registered = [] {
+    stdout_held();
+    printer_held();
+    return std::atexit(flush_at_exit) == 0;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+void dos_flush() {
+  stdout_held().write_out();
+  printer_held().write_out();
+}
 
 int dos_write(int handle, const char* bytes, int count) {
   if (count < 0 || (bytes == nullptr && count > 0)) return -1;
@@ -19,12 +93,19 @@ int dos_write(int handle, const char* bytes, int count) {
         console_output_write(bytes, count);
         return count;
       }
-      if (console_stdout_redirected())
-        return write_all(1, bytes, static_cast<size_t>(count)) ? count : -1;
+      if (console_stdout_redirected()) {
+        write_out_at_exit();
+        return stdout_held().add(bytes, count) ? count : -1;
+      }
       console_output_write(bytes, count);
       return count;
     case kHandlePrinter:
-      return printer_write(bytes, count) ? count : -1;
+      write_out_at_exit();
+      if (!printer_open()) {
+        printer_open() = printer_write(bytes, count);
+        return printer_open() ? count : -1;
+      }
+      return printer_held().add(bytes, count) ? count : -1;
     default:
       return -1;
   }
@@ -32,9 +113,14 @@ int dos_write(int handle, const char* bytes, int count) {
 
 void dos_clear_console() {
   if (console_mode() == ConsoleMode::none) console_start();
+  stdout_held().write_out();
   if (console_mode() != ConsoleMode::scripted && console_stdout_redirected()) return;
   video_fill(0, 0, kScreenRows - 1, kScreenCols - 1, ' ', 7);
   video_set_cursor(0, 0);
 }
 
-void dos_close_printer() { printer_close(); }
+void dos_close_printer() {
+  printer_held().write_out();
+  printer_close();
+  printer_open() = false;
+}

@@ -11,7 +11,11 @@ constexpr int kHandleStdout = 1;
 constexpr int kHandlePrinter = 4;
 
 // Returns the bytes written, or -1 for an unknown handle or a failed write.
+// Bytes for a redirected standard output and for the printer may be held
+// back; dos_flush writes them (the keyboard does before each wait for a key,
+// and so does the program's exit).
 int dos_write(int handle, const char* bytes, int count);
+void dos_flush();
 // Clears the console (the DOS CLS): the screen, or a form feed-free no-op when
 // standard output is redirected.
 void dos_clear_console();

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/console.h"
+#include "platform/dos_handles.h"
 #include "platform/key_sources.h"
 
 namespace {
@@ -20,6 +21,7 @@ kbd_filter& current_filter() {
 
 int next_key() {
   if (console_mode() == ConsoleMode::none) console_start();
+  dos_flush();
   console_refresh();
   switch (console_mode()) {
     case ConsoleMode::scripted:

@@ -78,6 +78,13 @@ VideoCell video_cell(int row, int column) {
 // The copy is laid out over the whole requested rectangle, so a caller's
 // buffer is indexed the same way whether or not the rectangle is clipped;
 // cells off the screen read as blanks and are skipped on the way back.
+void video_scroll_up(uint8_t attr) {
+  auto& cells = state().cells;
+  std::copy(cells.begin() + kScreenCols, cells.end(), cells.begin());
+  std::fill(cells.end() - kScreenCols, cells.end(), VideoCell{' ', attr});
+  changed();
+}
+
 void video_save(int top, int left, int bottom, int right, VideoCell* out) {
   if (out == nullptr) return;
   for (int r = top; r <= bottom; ++r)

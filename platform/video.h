@@ -28,6 +28,9 @@ void video_put(int row, int column, uint8_t ch, uint8_t attr);
 void video_write(int row, int column, const char* bytes, int count, uint8_t attr);
 void video_fill(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr);
 VideoCell video_cell(int row, int column);
+// Scrolls the whole screen up one row, as the BIOS teletype does at the
+// bottom: the new bottom row is blank in `attr`.
+void video_scroll_up(uint8_t attr);
 // Copies a rectangle out of / into video memory (row-major, inclusive corners).
 void video_save(int top, int left, int bottom, int right, VideoCell* out);
 void video_restore(int top, int left, int bottom, int right, const VideoCell* in);

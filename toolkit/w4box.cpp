@@ -162,6 +162,13 @@ int w4output_handle(int handle) {
   WindowRecord& w = window_at(window);
   const int previous = w.output_handle;
   w.output_handle = static_cast<int16_t>(handle);
+  // A stream bound now stands at the start of the window's current row:
+  // what was written before went elsewhere, so the next row is one line end
+  // away and the current column is reached with blanks.
+  if (handle != previous) {
+    w.stream_row = w.row;
+    w.stream_column = 0;
+  }
   return previous;
 }
 

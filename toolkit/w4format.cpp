@@ -1,12 +1,19 @@
 // Number formats of the number writers and entry fields: right-aligned in a
 // width, minus sign just before the first digit, all "*" when too wide.
+//
+// Each number is made in a buffer of the widest width on the stack: the
+// number writers of a report of a million lines make millions of them.
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "toolkit/w4.h"
 #include "toolkit/w4format.h"
+#include "toolkit/w4write.h"
 
 namespace toolkit {
 
@@ -14,63 +21,120 @@ namespace {
 
 constexpr int kMaxWidth = 128;
 constexpr int kMaxDecimals = 15;
+constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kExactIntegers = 9007199254740992.0;  // 2^53: every whole number below is exact
 
 int clamp_width(int width) { return width < 0 ? 0 : (width > kMaxWidth ? kMaxWidth : width); }
 
-std::string fit(const std::string& body, int width) {
-  if (static_cast<int>(body.size()) > width) return std::string(static_cast<size_t>(width), '*');
-  return std::string(static_cast<size_t>(width) - body.size(), ' ') + body;
+// The formatted number: exactly `width` characters.
+using Formatted = std::array<char, kMaxWidth + 1>;
+
+std::string_view stars(Formatted& out, int width) {
+  std::memset(out.data(), '*', static_cast<size_t>(width));
+  return {out.data(), static_cast<size_t>(width)};
+}
+
+// `body` right-aligned in `width`, or all "*" when it is longer.
+std::string_view fit(std::string_view body, int width, Formatted& out) {
+  if (static_cast<int>(body.size()) > width) return stars(out, width);
+  const size_t blanks = static_cast<size_t>(width) - body.size();
+  std::memset(out.data(), ' ', blanks);
+  std::memcpy(out.data() + blanks, body.data(), body.size());
+  return {out.data(), static_cast<size_t>(width)};
+}
+
+std::string_view long_into(long value, int width, Formatted& out) {
+  width = clamp_width(width);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return fit({digits, static_cast<size_t>(end - digits)}, width, out);
+}
+
+std::string_view double_into(double value, int width, int decimals, Formatted& out) {
+  width = clamp_width(width);
+  if (!std::isfinite(value)) return stars(out, width);
+  if (decimals < 0) decimals = 0;
+  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
+  if (decimals > width - 1) decimals = width > 0 ? width - 1 : 0;
+  // Rounded half away from zero at the last decimal shown.
+  const double scaled = std::round(std::fabs(value) * kPowersOfTen[decimals]);
+  if (!std::isfinite(scaled)) return stars(out, width);
+  // The digits of the scaled value; a whole number held exactly needs none
+  // of the printf machinery.
+  char digits[400];
+  size_t n;
+  if (scaled < kExactIntegers) {
+    n = static_cast<size_t>(
+        std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(scaled)).ptr -
+        digits);
+  } else {
+    n = static_cast<size_t>(std::snprintf(digits, sizeof digits, "%.0f", scaled));
+  }
+  // At least one digit before the decimals ("0" below 1), then the sign
+  // and the point.
+  const size_t d = static_cast<size_t>(decimals);
+  char padded[420];
+  const size_t zeros = n < d + 1 ? d + 1 - n : 0;
+  std::memset(padded, '0', zeros);
+  std::memcpy(padded + zeros, digits, n);
+  const size_t whole = zeros + n - d;
+  char body[kMaxWidth + 420];
+  size_t at = 0;
+  if (value < 0 && scaled != 0) body[at++] = '-';  // a value that rounds to zero has no sign
+  std::memcpy(body + at, padded, whole);
+  at += whole;
+  if (d > 0) {
+    body[at++] = '.';
+    std::memcpy(body + at, padded + whole, d);
+    at += d;
+  }
+  return fit({body, at}, width, out);
 }
 
 }  // namespace
 
 std::string format_long(long value, int width) {
-  width = clamp_width(width);
-  return fit(std::to_string(value), width);
+  Formatted out;
+  return std::string(long_into(value, width, out));
 }
 
 std::string format_double(double value, int width, int decimals) {
-  width = clamp_width(width);
-  if (!std::isfinite(value)) return std::string(static_cast<size_t>(width), '*');
-  if (decimals < 0) decimals = 0;
-  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
-  if (decimals > width - 1) decimals = width > 0 ? width - 1 : 0;
-  // Rounded half away from zero at the last decimal shown.
-  const double scaled = std::round(std::fabs(value) * std::pow(10.0, decimals));
-  if (!std::isfinite(scaled)) return std::string(static_cast<size_t>(width), '*');
-  char digits_buffer[400];
-  std::snprintf(digits_buffer, sizeof digits_buffer, "%.0f", scaled);
-  std::string digits = digits_buffer;
-  if (static_cast<int>(digits.size()) < decimals + 1)
-    digits.insert(0, static_cast<size_t>(decimals + 1) - digits.size(), '0');
-  if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
-  // A value that rounds to zero shows no minus sign.
-  if (value < 0 && scaled != 0) digits.insert(0, "-");
-  return fit(digits, width);
+  Formatted out;
+  return std::string(double_into(value, width, decimals, out));
 }
 
 }  // namespace toolkit
 
+using toolkit::Formatted;
+
 void w4format_long(long value, int width, char* out) {
   if (out == nullptr) return;
-  const std::string text = toolkit::format_long(value, width);
-  std::memcpy(out, text.c_str(), text.size() + 1);
+  Formatted text;
+  const std::string_view s = toolkit::long_into(value, width, text);
+  std::memcpy(out, s.data(), s.size());
+  out[s.size()] = '\0';
 }
 
 void w4format_double(double value, int width, int decimals, char* out) {
   if (out == nullptr) return;
-  const std::string text = toolkit::format_double(value, width, decimals);
-  std::memcpy(out, text.c_str(), text.size() + 1);
+  Formatted text;
+  const std::string_view s = toolkit::double_into(value, width, decimals, text);
+  std::memcpy(out, s.data(), s.size());
+  out[s.size()] = '\0';
 }
 
 int w4int_at(int row, int column, int value, int width) {
-  return w4text_at(row, column, toolkit::format_long(value, width).c_str());
+  Formatted text;
+  return toolkit::current_write(row, column, toolkit::long_into(value, width, text));
 }
 
 int w4long_at(int row, int column, long value, int width) {
-  return w4text_at(row, column, toolkit::format_long(value, width).c_str());
+  Formatted text;
+  return toolkit::current_write(row, column, toolkit::long_into(value, width, text));
 }
 
 int w4double_at(int row, int column, double value, int width, int decimals) {
-  return w4text_at(row, column, toolkit::format_double(value, width, decimals).c_str());
+  Formatted text;
+  return toolkit::current_write(row, column, toolkit::double_into(value, width, decimals, text));
 }

@@ -55,36 +55,35 @@ void put(int handle, std::string_view bytes) {
 }
 
 // Moves the stream to (row, column): a form feed when the target lies before
-// where the stream stands, then line ends, then blanks.
-void move_stream(WindowRecord& w, int row, int column) {
-  const int handle = w.output_handle;
+// where the stream stands, then line ends, then blanks; appended to `out`.
+void move_stream(WindowRecord& w, int row, int column, std::string& out) {
   if (row < w.stream_row || (row == w.stream_row && column < w.stream_column)) {
-    put(handle, "\f");
+    out += '\f';
     w.stream_row = 0;
     w.stream_column = 0;
   }
   for (; w.stream_row < row; ++w.stream_row) {
-    put(handle, "\r\n");
+    out += "\r\n";
     w.stream_column = 0;
   }
-  static constexpr std::string_view kBlanks =
-      "                                                                                ";
-  while (w.stream_column < column) {
-    const int n = std::min(column - w.stream_column, static_cast<int>(kBlanks.size()));
-    put(handle, kBlanks.substr(0, static_cast<size_t>(n)));
-    w.stream_column += n;
+  if (w.stream_column < column) {
+    out.append(static_cast<size_t>(column - w.stream_column), ' ');
+    w.stream_column = column;
   }
 }
 
+// The bytes of one write, moves and pieces together, go to the handle at once.
 void write_handle(WindowRecord& w, int row, int column, std::string_view text) {
   normalise(w, row, column);
   const int width = w.width > 0 ? w.width : 1;
+  static std::string out;
+  out.clear();
   // Nothing written: only the position moves; the stream follows at the next write.
   size_t done = 0;
   while (done < text.size()) {
-    move_stream(w, row, column);
+    move_stream(w, row, column, out);
     const size_t piece = std::min(text.size() - done, static_cast<size_t>(width - column));
-    put(w.output_handle, text.substr(done, piece));
+    out.append(text.substr(done, piece));
     done += piece;
     column += static_cast<int>(piece);
     w.stream_column = column;
@@ -93,6 +92,7 @@ void write_handle(WindowRecord& w, int row, int column, std::string_view text) {
       column = 0;
     }
   }
+  put(w.output_handle, out);
   w.row = row;
   w.column = column;
 }
@@ -114,12 +114,20 @@ int window_write(int window, int row, int column, std::string_view text, int att
 
 }  // namespace toolkit
 
-namespace {
+namespace toolkit {
 
-int write_current(int row, int column, std::string_view text) {
+int current_write(int row, int column, std::string_view text) {
   const int window = window_resolve(-1);
   if (window < 0) return -1;
   return window_write(window, row, column, text, window_at(window).text_attribute);
+}
+
+}  // namespace toolkit
+
+namespace {
+
+int write_current(int row, int column, std::string_view text) {
+  return current_write(row, column, text);
 }
 
 }  // namespace

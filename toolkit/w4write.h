@@ -9,5 +9,7 @@ namespace toolkit {
 
 // -1 for a window that is not live; 0 otherwise.
 int window_write(int window, int row, int column, std::string_view text, int attribute);
+// The same into the current window in its text attribute, as w4text_at.
+int current_write(int row, int column, std::string_view text);
 
 }  // namespace toolkit

@@ -6,23 +6,6 @@
 
 namespace toolkit {
 
-WindowState& window_state() {
-  static WindowState s;
-  return s;
-}
-
-bool window_is_live(int window) {
-  const auto& pool = window_state().windows;
-  return window >= 0 && window < static_cast<int>(pool.size()) && pool[window].live;
-}
-
-WindowRecord& window_at(int window) { return window_state().windows[window]; }
-
-int window_resolve(int window) {
-  if (window == -1) window = window_state().current;
-  return window_is_live(window) ? window : -1;
-}
-
 int window_take() {
   WindowState& s = window_state();
   const int handle = pool_take(s.windows, kWindowPoolFirst, kWindowPoolGrowth);

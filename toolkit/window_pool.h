@@ -101,13 +101,22 @@ struct WindowState {
   uint32_t next_serial = 1;
 };
 
-WindowState& window_state();
+// Inline: every write of every report line asks for these.
+inline WindowState the_window_state;
 
-bool window_is_live(int window);
+inline WindowState& window_state() { return the_window_state; }
+
+inline bool window_is_live(int window) {
+  const auto& pool = the_window_state.windows;
+  return window >= 0 && window < static_cast<int>(pool.size()) && pool[window].live;
+}
 // REQUIRES: window_is_live(window).
-WindowRecord& window_at(int window);
+inline WindowRecord& window_at(int window) { return the_window_state.windows[window]; }
 // The current window when `window` is -1; -1 when that is not a live window.
-int window_resolve(int window);
+inline int window_resolve(int window) {
+  if (window == -1) window = the_window_state.current;
+  return window_is_live(window) ? window : -1;
+}
 // Takes a free record set to a new window's defaults (not in the chain);
 // -1 when the pool cannot grow.
 int window_take();

@@ -17,7 +17,7 @@
 #include "data/book_files.h"
 #include "engine/d4.h"
 #include "engine/e4error.h"
-#include "ledger/book_handles.h"
+#include "data/book_handles.h"
 #include "ledger/start_up.h"
 #include "platform/clock.h"
 #include "platform/scripted_console.h"

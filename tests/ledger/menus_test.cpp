@@ -221,7 +221,7 @@ TEST_F(MenusTest, ItemsNotBuiltYetSaySoAndReturnToTheirMenu) {
       {"6\r", Shown::main},
       {"S\r3\r", Shown::postings},
       {"S\r6\r", Shown::postings},
-      {"R\r1\r", Shown::reports},
+      {"R\r3\r", Shown::reports},
       {"R\rT\r", Shown::reports},
   };
   for (const Case& c : cases) {

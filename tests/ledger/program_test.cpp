@@ -93,7 +93,9 @@ TEST_F(ProgramTest, ThousandsOfMenuStepsRunInASmallStack) {
   // step would overflow it long before the end.
   std::string keys;
   for (int i = 0; i < 3000; ++i) keys += "S\rQ\r";         // main -> postings -> main
-  for (int i = 0; i < 2000; ++i) keys += "R\rS\rR\r\x1b\x1b"; // reports <-> postings, Esc back
+  // Reports, its second S item (the postings menu), the reports menu again,
+  // and Esc back through the postings menu to the main menu.
+  for (int i = 0; i < 2000; ++i) keys += "R\rSS\rR\r\x1b\x1b";
   for (int i = 0; i < 1000; ++i) keys += "3\r ";           // an action and its message box
   for (int i = 0; i < 300; ++i) keys += "N\rX";            // the names screen
   keys += "Q\r";

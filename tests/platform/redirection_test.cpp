@@ -101,6 +101,7 @@ TEST(Redirection, HandleOneBytesGoOutUnchangedAndClearingWritesNothing) {
     dos_write(kHandleStdout, "Total\r\n\tx\b\a\f\x1b", 11);
     dos_clear_console();
     dos_write(kHandleStdout, "bye", 3);
+    dos_flush();  // what exit does; the child leaves by _exit
     _exit(0);
   });
   EXPECT_EQ(run.status, 0);

@@ -49,6 +49,8 @@ TEST(NumberFormat, Doubles) {
       {1.0 / 3.0, 20, 18, "   0.333333333333333"},  // at most 15 decimals
       {std::nan(""), 4, 1, "****"},
       {1e300, 10, 2, "**********"},
+      {90071992547409.91, 17, 2, "90071992547409.91"},  // about the largest held exactly
+      {1e20, 24, 2, "100000000000000000000.00"},        // beyond: digits as printf gives them
   };
   for (const Case& c : cases)
     EXPECT_EQ(as_double(c.value, c.width, c.decimals), c.text)

@@ -1,4 +1,4 @@
-// book_handles: every table, index and field handle of the ledger program,
+// book_handles: every table, index and field handle of the programs,
 // filled once by start-up (open_books) and read-only for the rest of the run.
 // A field handle names its table as well, so it reads its own table's record
 // buffer whichever table is selected; select a table before writing its

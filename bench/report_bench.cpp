@@ -1,0 +1,165 @@
+// Ledger report benchmark: each report of the reports menu run by the real
+// ledger binary over demo books, DOS style (keys from a file, standard
+// output redirected to a file), with report type 2 so that nothing stops.
+// Prints one row per report and book size: the median wall time of the
+// rounds, the bytes of the report, and the program's peak resident memory.
+//
+//   report_bench LEDGER BOOKS WORK_DIR [--postings N[,N...]] [--rounds R]
+//
+// Add a report by adding a row to kReports (its reports-menu key).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/book_files.h"
+#include "engine/d4.h"
+
+namespace {
+
+struct ReportRow {
+  const char* name;
+  const char* menu_key;  // the key of its reports-menu item
+};
+
+// One row per report of the reports menu.
+constexpr ReportRow kReports[] = {
+    {"statements", "1"},
+    {"account history", "2"},
+    {"transactions by reference", "6"},
+    {"names by name", "9"},
+    {"names by number", "0"},
+};
+
+struct Run {
+  double seconds = 0;
+  long peak_kib = 0;
+  long long bytes = 0;
+  int status = -1;
+};
+
+// Runs `program` in `dir` with standard input from `keys`, standard output
+// into `out`, standard error discarded, away from any controlling terminal
+// (so that no screen is drawn anywhere).
+Run run_detached(const std::string& program, const std::string& dir, const std::string& keys,
+                 const std::string& out) {
+  Run r;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    setsid();
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int in = open(keys.c_str(), O_RDONLY);
+    const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_WRONLY);
+    if (in < 0 || to < 0 || null < 0) _exit(126);
+    dup2(in, 0);
+    dup2(to, 1);
+    dup2(null, 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peak_kib = usage.ru_maxrss;
+  struct stat st {};
+  if (stat(out.c_str(), &st) == 0) r.bytes = st.st_size;
+  return r;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+  return static_cast<bool>(f);
+}
+
+// Every account and period, pages of 23, report type 2: each report covers
+// the whole of the books and never stops.
+bool set_report_options(const std::string& dir) {
+  char previous[4096];
+  if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0) return false;
+  d4engine_start();
+  bool ok = d4open_table("OPTION2") >= 0 && i4attach("OPT2") >= 0 && d4find_number(1.0) == 0;
+  const struct {
+    const char* field;
+    long value;
+  } settings[] = {{"FROM_ACC", 0}, {"TO_ACC", 999}, {"FROM_PER", 0}, {"TO_PER", 99},
+                  {"PAGE", 23},    {"PAUSE", 0},    {"REPTYPE", 2},  {"PRADD", 1}};
+  for (const auto& s : settings) ok = ok && f4put_int(f4ref(s.field), s.value) == 0;
+  ok = ok && d4write_record() == 0;
+  d4close_every();
+  return chdir(previous) == 0 && ok;
+}
+
+std::vector<long> parse_sizes(const std::string& list) {
+  std::vector<long> sizes;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) sizes.push_back(std::atol(item.c_str()));
+  return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s LEDGER BOOKS WORK_DIR [--postings N[,N...]] [--rounds R]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string ledger = argv[1], books = argv[2], work = argv[3];
+  std::vector<long> sizes{1000000};
+  int rounds = 3;
+  for (int i = 4; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--postings") sizes = parse_sizes(argv[i + 1]);
+    if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+  }
+
+  std::printf("%-28s %10s %10s %12s %10s\n", "report", "postings", "median s", "bytes",
+              "peak KiB");
+  int failures = 0;
+  for (long postings : sizes) {
+    const std::string dir = work + "/books-" + std::to_string(postings);
+    const std::string make = "rm -rf '" + dir + "' && '" + books + "' demo '" + dir +
+                             "' --postings " + std::to_string(postings) + " >/dev/null";
+    if (std::system(make.c_str()) != 0 || !set_report_options(dir)) {
+      std::fprintf(stderr, "cannot make demo books of %ld postings in %s\n", postings,
+                   dir.c_str());
+      return 1;
+    }
+    for (const ReportRow& row : kReports) {
+      // The reports menu, the item, the settings screen left as it is; Esc
+      // back to the main menu, and Esc there ends the program.
+      const std::string keys = work + "/keys.in";
+      write_file(keys, std::string("R\r") + row.menu_key + "\rX\x1b\x1b");
+      std::vector<Run> runs;
+      for (int i = 0; i < rounds; ++i)
+        runs.push_back(run_detached(ledger, dir, keys, work + "/report.txt"));
+      std::sort(runs.begin(), runs.end(),
+                [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+      const Run& median = runs[runs.size() / 2];
+      long peak = 0;
+      for (const Run& r : runs) {
+        peak = std::max(peak, r.peak_kib);
+        if (r.status != 0) ++failures;
+      }
+      std::printf("%-28s %10ld %10.3f %12lld %10ld%s\n", row.name, postings, median.seconds,
+                  median.bytes, peak, median.status == 0 ? "" : "  (failed)");
+      std::fflush(stdout);
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,111 @@
+#include "reports/account_sections.h"
+
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "reports/report_frame.h"
+#include "reports/report_text.h"
+#include "toolkit/w4.h"
+
+namespace {
+
+constexpr int kAddressColumn = 1;
+constexpr int kDebitColumn = 45, kCreditColumn = 55, kBalanceColumn = 65;
+constexpr int kLinesAfterHeading = 12;       // with the owner's block or its "." line
+constexpr int kLinesAfterBareHeading = 7;    // a history heading without the block
+
+enum class NewPage { always, with_pause };
+
+// The stop before a section on the screen; on the printer a new page for
+// every section but the first, after the paper-change box when PAUSE is 1.
+void break_before_section(NewPage when) {
+  const ReportSettings& s = report_state.settings;
+  const bool first = report_state.group_count == 1;
+  if (report_to_screen()) {
+    screen_page_stop();
+  } else if (report_to_printer() && !first && (when == NewPage::always || s.pause == 1)) {
+    if (s.pause == 1) printer_pause();
+    w4form_feed();
+    report_state.line_count = 1;
+  }
+}
+
+// The date line, the title two blanks after the date, the account and the
+// item columns; the account's running balance starts again at 0.
+void heading_body(int account, const char* title, int lines) {
+  print_date_line();
+  report_after(title, 2);
+  print_account_address(account);
+  print_item_columns();
+  report_state.line_count = lines;
+  report_state.account_totals = MoneyColumns{};
+}
+
+}  // namespace
+
+void start_account_report() {
+  report_prologue(1, 0, 23, 79);
+  report_state.account_totals = report_state.report_totals = MoneyColumns{};
+  report_state.group_count = report_state.previous_number = 0;
+  report_start();
+}
+
+void statement_heading(int account) {
+  break_before_section(NewPage::always);
+  if (report_state.settings.print_address == 1)
+    print_owner_address();
+  else
+    report_line(1, ".", 5);
+  heading_body(account, "Statement of Account", kLinesAfterHeading);
+}
+
+void history_heading(int account) {
+  break_before_section(NewPage::with_pause);
+  const bool with_block = report_state.settings.print_address == 1;
+  if (with_block) print_owner_address();
+  heading_body(account, " Account History   ",
+               with_block ? kLinesAfterHeading : kLinesAfterBareHeading);
+}
+
+void print_account_address(int account) {
+  const BookHandles& h = book_handles;
+  d4pick_table(h.names_table);
+  i4make_current(h.nam22);
+  if (d4find_number(account) == r4success) {
+    report_after("  No ");
+    report_field_after(h.account);
+    for (int line : {h.allnames, h.nadd1, h.nadd2, h.nadd3, h.nadd4})
+      report_field_line(kAddressColumn, line);
+  } else {
+    report_line(kAddressColumn, "");
+    report_int_at(kAddressColumn, account, 3);
+    report_after("Account not found");
+    ++report_state.line_count;
+  }
+  d4pick_table(h.ledger_table);
+}
+
+void print_item_columns() {
+  report_line(1, "Date      A/C Reference  Details         Rec  Debit     Credit    Balance", 2);
+  report_line(1, "--------- --- ---------- ---------------  -- --------- --------- --------- ");
+}
+
+LedgerItem ledger_item() {
+  const BookHandles& h = book_handles;
+  return {f4as_text(h.date),    f4as_text(h.acc_no),  f4as_text(h.cashref2),
+          f4as_text(h.nl_no),   f4as_text(h.details), f4as_text(h.bank_rec),
+          ledger_record_money()};
+}
+
+void print_item(const LedgerItem& item) {
+  report_picture_line(1, item.date.c_str(), "DD MMM YY");
+  ++report_state.line_count;
+  for (const std::string* text : {&item.account, &item.reference, &item.nominal, &item.details})
+    report_after(text->c_str());
+  report_after(item.reconciled.c_str(), 2);
+  add_to_totals(item.money);
+  report_amount_at(kDebitColumn, item.money.debit());
+  report_amount_at(kCreditColumn, item.money.credit());
+  report_amount_at(kBalanceColumn, report_state.account_totals.balance());
+}
+
+void print_item_line() { print_item(ledger_item()); }

@@ -1,0 +1,63 @@
+#include "reports/report_text.h"
+
+#include <string>
+
+#include "engine/d4.h"
+#include "toolkit/w4.h"
+
+namespace {
+
+// The engine's date text lives in a reused buffer; a date it cannot format
+// prints as blanks of the picture's width.
+std::string pictured(const char* ccyymmdd, const char* picture) {
+  const char* shown = c4date_picture(ccyymmdd, picture);
+  std::string s = shown ? shown : "";
+  s.resize(std::char_traits<char>::length(picture), ' ');
+  return s;
+}
+
+}  // namespace
+
+void report_line(int column, const char* text, int lines) {
+  w4text_at(w4row_now() + lines, column, text);
+}
+
+void report_at(int column, const char* text) { w4text_at(w4row_now(), column, text); }
+
+void report_after(const char* text, int blanks) {
+  w4text_at(w4row_now(), w4col_now() + blanks, text);
+}
+
+void report_chars_at(int column, const char* text, int width) {
+  w4chars_at(w4row_now(), column, text, width);
+}
+
+void report_amount_at(int column, double value, int width, int decimals) {
+  w4double_at(w4row_now(), column, value, width, decimals);
+}
+
+void report_int_at(int column, long value, int width) {
+  w4long_at(w4row_now(), column, value, width);
+}
+
+void report_int_after(long value, int width, int blanks) {
+  w4long_at(w4row_now(), w4col_now() + blanks, value, width);
+}
+
+void report_field_at(int column, int field) { report_at(column, f4as_text(field)); }
+
+void report_field_after(int field, int blanks) { report_after(f4as_text(field), blanks); }
+
+void report_field_line(int column, int field) { report_line(column, f4as_text(field)); }
+
+void report_date_after(int field, const char* picture, int blanks) {
+  report_after(pictured(f4as_text(field), picture).c_str(), blanks);
+}
+
+void report_date_line(int column, int field, const char* picture) {
+  report_picture_line(column, f4as_text(field), picture);
+}
+
+void report_picture_line(int column, const char* ccyymmdd, const char* picture) {
+  report_line(column, pictured(ccyymmdd, picture).c_str());
+}

@@ -1,0 +1,31 @@
+// Placing report text in the current (report) window. A report reads like
+// its layout: each write names where it goes, relative to the position after
+// the last write (w4row_now, w4col_now). None of these counts lines: the
+// reports add to line_count as their layouts say.
+#pragma once
+
+// Text at `column` of the line `lines` below the current one.
+void report_line(int column, const char* text, int lines = 1);
+// Text at `column` of the current line.
+void report_at(int column, const char* text);
+// Text `blanks` blanks after the current position.
+void report_after(const char* text, int blanks = 1);
+// Exactly `width` characters (the text cut or padded with blanks) at
+// `column` of the current line.
+void report_chars_at(int column, const char* text, int width);
+
+// Numbers on the current line, by the toolkit's number writers: an amount
+// right-aligned in `width` with `decimals` decimals, an integer right-aligned.
+void report_amount_at(int column, double value, int width = 10, int decimals = 2);
+void report_int_at(int column, long value, int width);
+void report_int_after(long value, int width, int blanks = 1);
+
+// A field's stored text, in its full width, as in the record.
+void report_field_at(int column, int field);
+void report_field_after(int field, int blanks = 1);
+void report_field_line(int column, int field);
+// A date field through a picture ("DD MMM YY", "DD/MM/YY"), `blanks` after.
+void report_date_after(int field, const char* picture, int blanks = 1);
+void report_date_line(int column, int field, const char* picture);
+// A CCYYMMDD text through a picture at `column` of the next line.
+void report_picture_line(int column, const char* ccyymmdd, const char* picture);
