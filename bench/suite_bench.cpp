@@ -208,6 +208,14 @@ void sampled(const std::string& step, long postings, const std::function<void()>
   in_process.push_back({step, sampler.stop()});
 }
 
+// The peers' figures at the size in hand, for the report rows: hledger's
+// and ledger-cli's balance (up to kJournalLimit postings) and sqlite3's sum
+// per account.
+struct PeerFigures {
+  Rounds hledger, ledger_cli, sqlite_accounts;
+};
+PeerFigures peers_now;
+
 void walks_and_finds(const fs::path& books, long postings) {
   FloorTable floor;
   if (!load_floor(books.string(), "PLX33", &floor)) fail("cannot load the floor's copy");
@@ -267,6 +275,7 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
       });
     }
     const Rounds sqlite = timed_rounds([&] { theirs = peer.sums(kind); });
+    if (kind == SumKind::account) peers_now.sqlite_accounts = sqlite;
     if (!peer.ok()) fail("sqlite3: " + peer.error());
     for (const Sums* mine : {&by_index, &in_order}) {
       const std::string differ = sums_differ(*mine, theirs);
@@ -284,20 +293,33 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
 
 void reports(const Setup& s, const fs::path& books, long postings) {
   if (report_runs().empty()) return;
-  if (!set_report_to_file(books.string())) fail("cannot set REPTYPE");
+  if (!set_report_to_file(books.string())) fail("cannot set the options for the reports");
   const bool large = postings == kLarge;
   for (const ReportRun& run : report_runs()) {
     const fs::path keys = s.work / "report.keys";
     std::ofstream(keys) << run.keys;
     const std::string program = (s.build / run.program / run.program).string();
     const Runs runs = child_rounds({program}, books.string(), keys.string(), (s.work / "report.out").string());
-    add_row(std::string("report: ") + run.name + " (`" + run.program + "`, to a file)", postings,
-                     show_seconds(runs.seconds), "", "", "", large ? "< 0.25 s" : "",
-                     large ? judged(runs.seconds.median() < 0.25) : Goal::none);
+    const std::string measure = std::string("report: ") + run.name + " (`" + run.program + "`, to a file)";
     if (large) {
-      add_row(std::string("private memory: report ") + run.name, postings, mib_text(runs.memory), "", "",
-                       "", "< 32 MiB", judged(double(runs.memory.anon_kib) < 32 * kMiB));
+      const double x = median_ratio(peers_now.sqlite_accounts, runs.seconds);
+      add_row(measure, postings, show_seconds(runs.seconds),
+              "sqlite3 balance per account " + show_seconds(peers_now.sqlite_accounts),
+              show_ratio(peers_now.sqlite_accounts, runs.seconds), "", ">= 5x, < 0.25 s",
+              judged(x >= 5 && runs.seconds.median() < 0.25));
+      add_row(std::string("private memory: report ") + run.name, postings, mib_text(runs.memory), "", "", "",
+              "< 32 MiB", judged(double(runs.memory.anon_kib) < 32 * kMiB));
+      continue;
     }
+    bool compared = false;
+    for (const auto& [name, theirs] : {std::pair{"hledger balance ", &peers_now.hledger},
+                                       std::pair{"ledger-cli balance ", &peers_now.ledger_cli}}) {
+      if (theirs->empty()) continue;
+      compared = true;
+      add_row(measure, postings, show_seconds(runs.seconds), name + show_seconds(*theirs),
+              show_ratio(*theirs, runs.seconds), "", ">= 100x", judged(median_ratio(*theirs, runs.seconds) >= 100));
+    }
+    if (!compared) add_row(measure, postings, show_seconds(runs.seconds));
   }
 }
 
@@ -322,6 +344,7 @@ void journal_peers(const Setup& s, const fs::path& books, long postings) {
       continue;
     }
     const Runs theirs = child_rounds(p.argv, s.work.string(), "", (s.work / "peer.out").string());
+    (std::strcmp(p.name, "hledger") == 0 ? peers_now.hledger : peers_now.ledger_cli) = theirs.seconds;
     const double x = median_ratio(theirs.seconds, engine.seconds);
     add_row("balance per account, a process (books opened, walked, printed)", postings,
                      show_seconds(engine.seconds), std::string(p.name) + " balance " + show_seconds(theirs.seconds),
@@ -463,9 +486,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "suite_bench: %ld postings\n", postings);
     const fs::path books = make_books(s, postings);
     walks_and_finds(books, postings);
+    peers_now = {};
     sums_against_sqlite(s, books, postings);
-    reports(s, books, postings);
     journal_peers(s, books, postings);
+    reports(s, books, postings);
     if (postings == kLarge) {
       appends(s, books);
       reindex_and_pack(s, books);
