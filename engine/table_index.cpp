@@ -67,7 +67,7 @@ uint32_t sync_cursor(TableSlot& t, int handle) {
   if (t.synced_index == handle) return current;
   IndexSlot* ix = index_at(handle);
   if (!ix || t.at_end) return 0;
-  const std::vector<uint8_t> key = index_key(*ix, t.stored);
+  const std::vector<uint8_t> key = index_key(*ix, t.file_record());
   t.synced_index = handle;
   if (ix->file->seek_entry(key, current)) return current;
   bool exact = false;
