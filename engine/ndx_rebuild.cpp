@@ -73,13 +73,14 @@ uint64_t text_order(const uint8_t* key, size_t k) {
 // Sorts by (prefix, record) when the prefix is the whole key: a stable
 // byte-at-a-time radix sort, by record first (skipped when the records come
 // in order, as they do from a table) and then by the prefix from its lowest
-// byte up. A byte that is the same in every item costs one counting pass.
+// byte up. The counts of every byte are taken in one pass beforehand (they
+// do not depend on the order), and a byte that is the same in every item
+// costs no pass at all.
 template <typename Item>
 void radix_sort(std::vector<Item>& items) {
   std::vector<Item> spare(items.size());
-  auto pass = [&](auto digit) {
-    std::array<size_t, 256> start{};
-    for (const Item& it : items) ++start[digit(it)];
+  using Counts = std::array<size_t, 256>;
+  auto pass = [&](Counts start, auto digit) {
     if (std::find(start.begin(), start.end(), items.size()) != start.end()) return;
     size_t at = 0;
     for (size_t& s : start) at += std::exchange(s, at);
@@ -89,9 +90,20 @@ void radix_sort(std::vector<Item>& items) {
   const bool records_in_order =
       std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.record < b.record; });
   if (!records_in_order) {
-    for (int b = 0; b < 4; ++b) pass([b](const Item& it) { return (uint32_t(it.record) >> (8 * b)) & 0xff; });
+    std::array<Counts, 4> counts{};
+    for (const Item& it : items) {
+      const uint32_t r = it.record;
+      for (int b = 0; b < 4; ++b) ++counts[size_t(b)][(r >> (8 * b)) & 0xff];
+    }
+    for (int b = 0; b < 4; ++b) pass(counts[size_t(b)], [b](const Item& it) { return (uint32_t(it.record) >> (8 * b)) & 0xff; });
   }
-  for (int b = 0; b < 8; ++b) pass([b](const Item& it) { return static_cast<size_t>((uint64_t(it.prefix) >> (8 * b)) & 0xff); });
+  std::array<Counts, 8> counts{};
+  for (const Item& it : items) {
+    const uint64_t p = it.prefix;
+    for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(p >> (8 * b)) & 0xff];
+  }
+  for (int b = 0; b < 8; ++b)
+    pass(counts[size_t(b)], [b](const Item& it) { return static_cast<size_t>((uint64_t(it.prefix) >> (8 * b)) & 0xff); });
 }
 
 // An entry whose key is all in its prefix (numeric keys, character keys of
