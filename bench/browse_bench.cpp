@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/browse_routines.h"
 #include "engine/d4.h"
 #include "platform/keyboard.h"
 #include "platform/screen_renderer.h"
@@ -51,43 +52,18 @@ const Column kColumns[] = {
     {"NETPAID", 'N', 8, 2, 35},  {"VATPAID", 'N', 8, 2, 44}, {"DETAILS", 'C', 15, 0, 54},
     {"NL_NO", 'N', 3, 0, 70},    {"PERIOD", 'N', 2, 0, 74},
 };
-std::vector<int> field_handles;
-
-int list_routine() {
-  w4box_new(1, 0, 23, 79);
-  w4edge_chars(kDoubleBorder, 7);
-  w4heading(0, -1, " Browse Accounts Data ", 7);
-  w4keep_image();
-  w4show(-1);
-  g4drop_fields(0);
-  for (size_t i = 0; i < field_handles.size(); ++i) {
-    w4text_at(1, kColumns[i].at, kColumns[i].name);
-    g4data_field(-1, kColumns[i].at, field_handles[i]);
-  }
-  return w4make_current(-1);
-}
-
-int form_routine() {
-  w4box_new(1, 0, 23, 78);
-  w4edge_chars(kDoubleBorder, 7);
-  w4heading(0, -1, " Enter or modify data ", 7);
-  w4keep_image();
-  w4show(-1);
-  g4drop_fields(0);
-  for (size_t i = 0; i < field_handles.size(); ++i) {
-    w4text_at(static_cast<int>(i) + 2, 1, kColumns[i].name);
-    g4data_field(static_cast<int>(i) + 2, 20, field_handles[i]);
-  }
-  return w4make_current(-1);
-}
-
 void make_table() {
   std::vector<d4field_def> defs;
   for (const Column& c : kColumns) defs.push_back({c.name, c.type, c.width, c.decimals});
   d4create_table("BENCH", defs);
   d4open_table("BENCH");
-  field_handles.clear();
-  for (const Column& c : kColumns) field_handles.push_back(f4ref(c.name));
+  bench_browse::Layout& layout = bench_browse::layout();
+  layout = {};
+  for (const Column& c : kColumns) {
+    layout.columns.push_back({c.name, c.at});
+    layout.fields.push_back(f4ref(c.name));
+  }
+  const std::vector<int>& field_handles = layout.fields;
   for (long r = 1; r <= kRecords; ++r) {
     d4blank_record();
     f4put_text(field_handles[0], ("R" + std::to_string(r % 100000)).c_str());
@@ -190,7 +166,7 @@ void run_case(const char* what, const std::vector<int>& lead, const std::vector<
     return measuring_filter(k);
   });
   try {
-    v4table_screen(list_routine, form_routine);
+    v4table_screen(bench_browse::list_routine, bench_browse::form_routine);
   } catch (const ScriptEnded&) {
   }
   kbd_set_filter(nullptr);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/suite/process_memory.h"
 #include "data/book_files.h"
 #include "engine/d4.h"
 #include "tools/books_demo_ledger.h"
@@ -38,11 +39,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The process's peak resident memory so far.
+// The process's peak private (anonymous) memory since the sampler started,
+// in MiB: the pages of mapped book files are the page cache's, not counted.
+suite::MemorySampler sampler;
 double peak_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
+  const double mib = double(sampler.stop().anon_kib) / 1024.0;
+  sampler.start();
+  return mib;
 }
 
 // Rounds of the engine's short measurements.
@@ -292,7 +295,6 @@ int main(int argc, char** argv) {
     append_rounds.push_back(append_postings(appended, appends, true, true));
   }
   const double append_seconds = median(append_rounds);
-  peaks.emplace_back("appends with indexes", peak_mib());
   Walk small_walk;
   for (int round = 0; round < kRounds; ++round) {
     small_walk = walk_in_account_order(appended);
@@ -301,6 +303,8 @@ int main(int argc, char** argv) {
   small_walk.seconds = median(walk_rounds);
 
   // The large ledger: appended bare, then the four indexes rebuilt (reindex).
+  // Memory is sampled from here on (the sampler would slow the short rounds).
+  sampler.start();
   const double bare_seconds = append_postings(large, ledger, false, false);
   peaks.emplace_back("bare appends", peak_mib());
   const double reindex_seconds = reindex_ledger(large);
@@ -309,7 +313,8 @@ int main(int argc, char** argv) {
   peaks.emplace_back("walk", peak_mib());
   const Finds found = find_accounts(large, finds);
   d4close_every();
-  const double peak = peak_mib();
+  double peak = peak_mib();
+  for (const auto& step : peaks) peak = std::max(peak, step.second);
 
   // The peers, on the same postings and the same files.
   std::map<std::string, double> python, perl;
@@ -359,7 +364,7 @@ int main(int argc, char** argv) {
       fixed("%.3f s ", found.seconds) + rate(finds, found.seconds), "", "", "", true);
   row(("reindex 4 indexes, " + std::to_string(ledger)).c_str(), fixed("%.3f s", reindex_seconds),
       "", "", small ? "" : "< 2 s", reindex_seconds < 2);
-  row("peak memory (ru_maxrss)", fixed("%.1f MiB", peak), "", "", "< 100 MiB", peak < 100);
+  row("peak private memory (RssAnon)", fixed("%.1f MiB", peak), "", "", "< 100 MiB", peak < 100);
 
   std::printf("\nappends timed: the engine blank, 12 field puts, d4add_record per posting (postings made\n"
               "beforehand; for the 1,000,000 bare ones, made in the loop), then closing the table;\n"

@@ -14,7 +14,9 @@
 //
 // suite_bench --sum-accounts DIR is the engine's side against hledger and
 // ledger-cli: a process of its own that opens the books, sums the balance of
-// every account by PLX33 and prints the balances.
+// every account by PLX33 and prints the balances. --reindex DIR and --pack
+// DIR are the reindex and the pack as processes of their own, for their
+// memory.
 #include <unistd.h>
 
 #include <chrono>
@@ -134,6 +136,12 @@ std::string count_text(long n) {
   return out;
 }
 
+std::string fixed_text(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 std::string mib_text(const MemoryPeak& m) {
   char text[96];
   std::snprintf(text, sizeof text, "%.1f MiB (file pages %.0f MiB)", double(m.anon_kib) / kMiB,
@@ -161,6 +169,14 @@ struct Setup {
   std::string books_tool() const { return (build / "tools" / "books").string(); }
 };
 
+// The bytes of the ledger's four index files.
+uintmax_t index_bytes(const fs::path& books) {
+  uintmax_t bytes = 0;
+  for (const char* name : {"PLX32.NDX", "PLX33.NDX", "PLX34.NDX", "PLX35.NDX"}) bytes += fs::file_size(books / name);
+  return bytes;
+}
+uintmax_t demo_index_bytes = 0;  // as `books demo` left them at 1,000,000 postings
+
 fs::path make_books(const Setup& s, long postings) {
   const fs::path dir = s.work / ("books-" + std::to_string(postings));
   fs::remove_all(dir);
@@ -168,15 +184,37 @@ fs::path make_books(const Setup& s, long postings) {
       run_child({s.books_tool(), "demo", dir.string(), "--postings", std::to_string(postings)}, s.work.string());
   if (!made.ok) fail("books demo failed at " + std::to_string(postings));
   if (postings == kLarge) {
+    demo_index_bytes = index_bytes(dir);
     add_row("private memory: `books demo`", postings, mib_text(made.memory), "", "", "", "< 32 MiB",
                      judged(double(made.memory.anon_kib) < 32 * kMiB));
   }
   return dir;
 }
 
-// The in-process steps' peak private memory, for the large books.
-MemoryPeak in_process;
-MemorySampler sampler;
+// The in-process steps' peak private memory, for the large books: each step
+// run once more with the sampler on, apart from the timed rounds (the
+// sampler's reading of /proc slows what runs beside it).
+struct StepMemory {
+  std::string step;
+  MemoryPeak peak;
+};
+std::vector<StepMemory> in_process;
+
+void sampled(const std::string& step, long postings, const std::function<void()>& once) {
+  if (postings != kLarge) return;
+  MemorySampler sampler;
+  sampler.start();
+  once();
+  in_process.push_back({step, sampler.stop()});
+}
+
+// The peers' figures at the size in hand, for the report rows: hledger's
+// and ledger-cli's balance (up to kJournalLimit postings) and sqlite3's sum
+// per account.
+struct PeerFigures {
+  Rounds hledger, ledger_cli, sqlite_accounts;
+};
+PeerFigures peers_now;
 
 void walks_and_finds(const fs::path& books, long postings) {
   FloorTable floor;
@@ -185,7 +223,6 @@ void walks_and_finds(const fs::path& books, long postings) {
   const Rounds floor_file = timed_rounds([&] { floor_balance = floor_in_file_order(floor); });
   const Rounds floor_index = timed_rounds([&] { floor_balance = floor_in_index_order(floor); });
   floor = FloorTable{};  // the copy is not the engine's memory
-  sampler.start();
   long walked = 0;
   const Rounds in_order = rounds_of([&] {
     const Walked w = walk_postings(books, nullptr);
@@ -202,7 +239,11 @@ void walks_and_finds(const fs::path& books, long postings) {
   });
   if (walked != postings) fail("the walk by PLX33 missed postings");
   const Rounds finds = rounds_of([&] { return find_accounts(books, kFinds); });
-  in_process.take(sampler.stop());
+  sampled("walks", postings, [&] {
+    walk_postings(books, nullptr);
+    walk_postings(books, "PLX33");
+    find_accounts(books, kFinds);
+  });
 
   const bool large = postings == kLarge;
   add_row("floor: four amounts parsed in file order, from memory", postings, show_seconds(floor_file));
@@ -226,12 +267,15 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
     Rounds engine_index, engine_order;
     {
       InFolder here(books);
-      sampler.start();
       engine_index = timed_rounds([&] { by_index = engine_sums_by_index(kind); });
       engine_order = timed_rounds([&] { in_order = engine_sums_in_record_order(kind); });
-      in_process.take(sampler.stop());
+      sampled(std::string("sums: ") + sum_name(kind), postings, [&] {
+        engine_sums_by_index(kind);
+        engine_sums_in_record_order(kind);
+      });
     }
     const Rounds sqlite = timed_rounds([&] { theirs = peer.sums(kind); });
+    if (kind == SumKind::account) peers_now.sqlite_accounts = sqlite;
     if (!peer.ok()) fail("sqlite3: " + peer.error());
     for (const Sums* mine : {&by_index, &in_order}) {
       const std::string differ = sums_differ(*mine, theirs);
@@ -249,20 +293,33 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
 
 void reports(const Setup& s, const fs::path& books, long postings) {
   if (report_runs().empty()) return;
-  if (!set_report_to_file(books.string())) fail("cannot set REPTYPE");
+  if (!set_report_to_file(books.string())) fail("cannot set the options for the reports");
   const bool large = postings == kLarge;
   for (const ReportRun& run : report_runs()) {
     const fs::path keys = s.work / "report.keys";
     std::ofstream(keys) << run.keys;
     const std::string program = (s.build / run.program / run.program).string();
     const Runs runs = child_rounds({program}, books.string(), keys.string(), (s.work / "report.out").string());
-    add_row(std::string("report: ") + run.name + " (`" + run.program + "`, to a file)", postings,
-                     show_seconds(runs.seconds), "", "", "", large ? "< 0.25 s" : "",
-                     large ? judged(runs.seconds.median() < 0.25) : Goal::none);
+    const std::string measure = std::string("report: ") + run.name + " (`" + run.program + "`, to a file)";
     if (large) {
-      add_row(std::string("private memory: report ") + run.name, postings, mib_text(runs.memory), "", "",
-                       "", "< 32 MiB", judged(double(runs.memory.anon_kib) < 32 * kMiB));
+      const double x = median_ratio(peers_now.sqlite_accounts, runs.seconds);
+      add_row(measure, postings, show_seconds(runs.seconds),
+              "sqlite3 balance per account " + show_seconds(peers_now.sqlite_accounts),
+              show_ratio(peers_now.sqlite_accounts, runs.seconds), "", ">= 5x, < 0.25 s",
+              judged(x >= 5 && runs.seconds.median() < 0.25));
+      add_row(std::string("private memory: report ") + run.name, postings, mib_text(runs.memory), "", "", "",
+              "< 32 MiB", judged(double(runs.memory.anon_kib) < 32 * kMiB));
+      continue;
     }
+    bool compared = false;
+    for (const auto& [name, theirs] : {std::pair{"hledger balance ", &peers_now.hledger},
+                                       std::pair{"ledger-cli balance ", &peers_now.ledger_cli}}) {
+      if (theirs->empty()) continue;
+      compared = true;
+      add_row(measure, postings, show_seconds(runs.seconds), name + show_seconds(*theirs),
+              show_ratio(*theirs, runs.seconds), "", ">= 100x", judged(median_ratio(*theirs, runs.seconds) >= 100));
+    }
+    if (!compared) add_row(measure, postings, show_seconds(runs.seconds));
   }
 }
 
@@ -287,6 +344,7 @@ void journal_peers(const Setup& s, const fs::path& books, long postings) {
       continue;
     }
     const Runs theirs = child_rounds(p.argv, s.work.string(), "", (s.work / "peer.out").string());
+    (std::strcmp(p.name, "hledger") == 0 ? peers_now.hledger : peers_now.ledger_cli) = theirs.seconds;
     const double x = median_ratio(theirs.seconds, engine.seconds);
     add_row("balance per account, a process (books opened, walked, printed)", postings,
                      show_seconds(engine.seconds), std::string(p.name) + " balance " + show_seconds(theirs.seconds),
@@ -297,6 +355,9 @@ void journal_peers(const Setup& s, const fs::path& books, long postings) {
 void commands(const Setup& s, const fs::path& books, long postings) {
   if (postings != kLarge) return;
   const Runs reindex = child_rounds({s.books_tool(), "reindex", books.string()}, s.work.string());
+  const double grown = double(demo_index_bytes) / double(index_bytes(books));
+  add_row("PLX32-35 as `books demo` left them, against a reindex", postings,
+          fixed_text("%.2f times the bytes", grown), "", "", "", "<= 1.05x", judged(grown <= 1.05));
   const Runs check = child_rounds({s.books_tool(), "check", books.string()}, s.work.string());
   const double x = median_ratio(check.seconds, reindex.seconds);
   add_row("`books reindex`, a process", postings, show_seconds(reindex.seconds));
@@ -331,22 +392,28 @@ void reindex_and_pack(const Setup& s, const fs::path& large) {
   const fs::path marked = s.work / "marked", dir = s.work / "packed";
   copy_books(large, marked);
   if (!mark_tenth_deleted(marked)) fail("cannot mark postings deleted");
-  sampler.start();
   const Rounds reindex = rounds_of([&] { return reindex_postings(marked); });
   const Rounds pack = rounds_of([&] { return pack_postings(dir); }, [&] { copy_books(marked, dir); });
-  in_process.take(sampler.stop());
+  // Their memory as processes of their own (this one holds what the other
+  // steps left on its heap).
+  const ChildRun reindexed = run_child({s.self.string(), "--reindex", marked.string()}, s.work.string());
+  copy_books(marked, dir);
+  const ChildRun packed = run_child({s.self.string(), "--pack", dir.string()}, s.work.string());
+  if (!reindexed.ok || !packed.ok) fail("reindex or pack as a process failed");
   add_row("reindex, 10% marked deleted", kLarge, show_seconds(reindex), "", "", "", "< 0.5 s",
                    judged(reindex.median() < 0.5));
   add_row("pack, 10% marked deleted", kLarge, show_seconds(pack), "", "", "", "< 0.5 s",
                    judged(pack.median() < 0.5));
+  for (const auto& [name, run] : {std::pair{"reindex, a process", reindexed}, std::pair{"pack, a process", packed}}) {
+    add_row(std::string("private memory: ") + name, kLarge, mib_text(run.memory), "", "", "", "< 32 MiB",
+            judged(double(run.memory.anon_kib) < 32 * kMiB));
+  }
   fs::remove_all(marked);
   fs::remove_all(dir);
 }
 
 void browse(const fs::path& large) {
-  sampler.start();
   const BrowseKeys keys = browse_keys(large, kPages);
-  in_process.take(sampler.stop());
   const struct {
     const char* what;
     const Rounds& r;
@@ -384,6 +451,11 @@ std::vector<long> parse_sizes(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--sum-accounts") == 0) return sum_accounts(argv[2]);
+  if (argc == 3 && (std::strcmp(argv[1], "--reindex") == 0 || std::strcmp(argv[1], "--pack") == 0)) {
+    if (d4engine_start() < 0) return 1;
+    const bool pack = std::strcmp(argv[1], "--pack") == 0;
+    return (pack ? pack_postings(argv[2]) : reindex_postings(argv[2])) < 0 ? 1 : 0;
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: suite_bench WORK_DIR BUILD_DIR [--sizes N,N,...] [--no-journal-peers]\n");
     return 2;
@@ -414,15 +486,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "suite_bench: %ld postings\n", postings);
     const fs::path books = make_books(s, postings);
     walks_and_finds(books, postings);
+    peers_now = {};
     sums_against_sqlite(s, books, postings);
-    reports(s, books, postings);
     journal_peers(s, books, postings);
+    reports(s, books, postings);
     if (postings == kLarge) {
       appends(s, books);
       reindex_and_pack(s, books);
       browse(books);
-      add_row("private memory: the engine's steps above, in this process", kLarge, mib_text(in_process), "",
-                       "", "", "< 32 MiB", judged(double(in_process.anon_kib) < 32 * kMiB));
+      for (const StepMemory& m : in_process) {
+        add_row("private memory: " + m.step + ", in this process", kLarge, mib_text(m.peak), "", "", "", "< 32 MiB",
+                judged(double(m.peak.anon_kib) < 32 * kMiB));
+      }
       commands(s, books, postings);
     }
     fs::remove_all(books);

@@ -39,10 +39,31 @@ class DbfReadMap {
     if (!out.empty()) __builtin_memcpy(out.data(), base_ + offset, out.size());
     return true;
   }
+  // Asks the processor to fetch the bytes at `offset` into its caches, when
+  // they are mapped and below `file_size`: a walk that knows its next
+  // records fetches them while it works on this one. Reads nothing itself.
+  void prefetch(uint64_t file_size, uint64_t offset, size_t size) const {
+    const uint64_t end = offset + size;
+    if (size == 0 || end < offset || end > file_size || end > length_) return;
+    // The first and the last line of the bytes: a record is rarely longer
+    // than two.
+    fetch(base_ + offset);
+    fetch(base_ + end - 1);
+  }
   void unmap();
 
  private:
   bool cover(int fd, uint64_t file_size, uint64_t end);
+  // The compiler is free to drop __builtin_prefetch where it sees fit (it
+  // drops these, behind the bounds checks), so on x86 the instruction is
+  // written out.
+  static void fetch(const uint8_t* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+  }
 
   const uint8_t* base_ = nullptr;
   uint64_t length_ = 0;

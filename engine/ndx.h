@@ -49,7 +49,7 @@ struct NdxHeader {
 constexpr size_t kNdxDirtyLimit = 8192;
 // Bytes of queued appends (keys and record numbers) an index holds before it
 // puts them into the tree without waiting to be read or flushed.
-constexpr size_t kNdxQueueBytes = size_t(8) << 20;
+constexpr size_t kNdxQueueBytes = size_t(2) << 20;
 
 using NdxEntryVisitor = std::function<void(std::span<const uint8_t> key, uint32_t record)>;
 
@@ -104,7 +104,8 @@ class NdxFile {
   NdxStatus rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries);
   // The same from flat buffers: key i is bytes i*key_length .. of `keys`
   // (character keys already blank-padded, numeric keys 8-byte doubles), its
-  // record records[i]. Memory stays near key length + 4 bytes per entry.
+  // record records[i]; with `records` empty, key i is record i + 1 (a whole
+  // table in record order). Memory stays near key length + 4 bytes per entry.
   NdxStatus rebuild_flat(std::vector<uint8_t> keys, std::vector<uint32_t> records);
   // Writes every dirty block, in block order and few writes, then the header
   // if it changed. Costs nothing when nothing is dirty. A failure marks the
@@ -128,6 +129,10 @@ class NdxFile {
   uint32_t last();
   uint32_t next();
   uint32_t prev();
+  // The record `ahead` entries after the cursor when that entry is in the
+  // leaf the cursor stands in, else 0; moves nothing and reads nothing (for
+  // fetching records ahead of a walk).
+  uint32_t record_ahead(int ahead) const;
   // Positions at the first entry whose key is >= `key`; sets *exact when the
   // key there equals `key`. Returns its record number, 0 past the last entry.
   // A short character key is blank-padded first. `exact` may be null.
@@ -166,10 +171,11 @@ class NdxFile {
   // Replaces the tree with these entries (rebuild_flat without the queue),
   // in a new file renamed over the index. `synced`: the new file and the
   // folder are synced around the rename (a reindex, a pack); else the next
-  // sync of the index covers the file (queued appends going in).
+  // sync of the index covers the file (queued appends going in). With
+  // `sorted`, the entries are in (key, record) order already, each once.
   enum class Durability { synced, at_next_sync };
   NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records,
-                         Durability durability);
+                         Durability durability, bool sorted = false);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -370,4 +370,15 @@ NdxStatus NdxFile::take_error() { return std::exchange(impl_->error, NdxStatus::
 
 bool NdxFile::has_error() const { return !impl_->error.ok; }
 
+uint32_t NdxFile::record_ahead(int ahead) const {
+  Impl& im = *impl_;  // the cache notes the look-up
+  if (im.off != Impl::Off::none || im.cursor.empty() || im.seek_later) return 0;
+  const Impl::Step& here = im.cursor.back();
+  const NdxNodeRef* node = im.cache.find(here.block);
+  if (!node || !(*node)->leaf) return 0;
+  const int64_t slot = int64_t(here.slot) + ahead;
+  if (slot < 0 || slot >= int64_t((*node)->records.size())) return 0;
+  return (*node)->records[size_t(slot)];
+}
+
 }  // namespace engine

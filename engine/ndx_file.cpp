@@ -24,7 +24,9 @@ NdxStatus NdxFile::Impl::refuse_change() const {
   return corrupt("rebuild the index before changing it");
 }
 
-NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
+NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) { return load_keeping(block, true, status); }
+
+NdxNodeRef NdxFile::Impl::load_keeping(uint32_t block, bool keep, NdxStatus* status) {
   if (block < 1 || block >= header.block_count) {
     *status = corrupt("block " + std::to_string(block) + " outside the " + std::to_string(header.block_count) +
                       " blocks");
@@ -37,7 +39,7 @@ NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
   }
   if (const NdxNodeRef* hit = cache.find(block)) return *hit;
   if (const NdxNodeRef* held = dirty.find(block)) {
-    cache.put(block, *held);
+    if (keep) cache.put(block, *held);
     return *held;
   }
   NdxBlock bytes(kNdxBlockSize);
@@ -51,7 +53,7 @@ NdxNodeRef NdxFile::Impl::load_uncached(uint32_t block, NdxStatus* status) {
     *status = corrupt("block " + std::to_string(block) + ": " + why);
     return nullptr;
   }
-  cache.put(block, node);
+  if (keep) cache.put(block, node);
   return node;
 }
 

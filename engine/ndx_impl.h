@@ -34,6 +34,12 @@ namespace engine {
 
 using NdxKey = std::vector<uint8_t>;
 
+// Gives a vector's memory back at once (`v = {}` would only empty it).
+template <typename T>
+void give_back(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
 struct NdxFile::Impl {
   struct Step {
     uint32_t block = 0;
@@ -142,6 +148,9 @@ struct NdxFile::Impl {
     return load_uncached(block, status);
   }
   NdxNodeRef load_uncached(uint32_t block, NdxStatus* status);
+  // The same, but a block read from the file is not kept in the cache (a
+  // pass over the whole tree would only fill it).
+  NdxNodeRef load_keeping(uint32_t block, bool keep, NdxStatus* status);
   // The same without taking a reference: the node stays valid only until the
   // next load, peek or change (they may evict it), so use it at once.
   const NdxNode* peek(uint32_t block, NdxStatus* status) {

@@ -80,24 +80,56 @@ uint64_t text_order(const uint8_t* key, size_t k) {
 // Sorts by (prefix, record) when the prefix is the whole key: a stable
 // byte-at-a-time radix sort, by record first (skipped when the records come
 // in order, as they do from a table) and then by the prefix from its lowest
-// byte up. A byte that is the same in every item costs one counting pass.
-void radix_sort(std::vector<SortItem>& items) {
-  std::vector<SortItem> spare(items.size());
-  auto pass = [&](auto digit) {
-    std::array<size_t, 256> start{};
-    for (const SortItem& it : items) ++start[digit(it)];
+// byte up. The counts of every byte are taken in one pass beforehand (they
+// do not depend on the order), and a byte that is the same in every item
+// costs no pass at all.
+template <typename Item>
+void radix_sort(std::vector<Item>& items) {
+  std::vector<Item> spare(items.size());
+  using Counts = std::array<size_t, 256>;
+  auto pass = [&](Counts start, auto digit) {
     if (std::find(start.begin(), start.end(), items.size()) != start.end()) return;
     size_t at = 0;
     for (size_t& s : start) at += std::exchange(s, at);
-    for (const SortItem& it : items) spare[start[digit(it)]++] = it;
+    for (const Item& it : items) spare[start[digit(it)]++] = it;
     items.swap(spare);
   };
-  const bool records_in_order = std::is_sorted(
-      items.begin(), items.end(), [](const SortItem& a, const SortItem& b) { return a.record < b.record; });
+  const bool records_in_order =
+      std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.record < b.record; });
   if (!records_in_order) {
-    for (int b = 0; b < 4; ++b) pass([b](const SortItem& it) { return (it.record >> (8 * b)) & 0xff; });
+    std::array<Counts, 4> counts{};
+    for (const Item& it : items) {
+      const uint32_t r = it.record;
+      for (int b = 0; b < 4; ++b) ++counts[size_t(b)][(r >> (8 * b)) & 0xff];
+    }
+    for (int b = 0; b < 4; ++b) pass(counts[size_t(b)], [b](const Item& it) { return (uint32_t(it.record) >> (8 * b)) & 0xff; });
   }
-  for (int b = 0; b < 8; ++b) pass([b](const SortItem& it) { return static_cast<size_t>((it.prefix >> (8 * b)) & 0xff); });
+  std::array<Counts, 8> counts{};
+  for (const Item& it : items) {
+    const uint64_t p = it.prefix;
+    for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(p >> (8 * b)) & 0xff];
+  }
+  for (int b = 0; b < 8; ++b)
+    pass(counts[size_t(b)], [b](const Item& it) { return static_cast<size_t>((uint64_t(it.prefix) >> (8 * b)) & 0xff); });
+}
+
+// An entry whose key is all in its prefix (numeric keys, character keys of
+// up to 8 bytes), as the rebuild of a large index sorts it: 12 bytes, so
+// that a million entries and the sort's spare copy take 24 MB.
+struct [[gnu::packed]] PrefixEntry {
+  uint64_t prefix;
+  uint32_t record;
+};
+
+// The key bytes whose prefix this is (numeric: the double; -0 comes back +0,
+// as it orders).
+void key_of_prefix(bool numeric, uint64_t prefix, size_t k, uint8_t* out) {
+  if (numeric) {
+    const uint64_t bits = (prefix >> 63) ? prefix & ~(uint64_t{1} << 63) : ~prefix;
+    for (size_t i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    return;
+  }
+  for (size_t i = 0; i < k; ++i) out[i] = static_cast<uint8_t>(prefix >> (8 * (7 - i)));
 }
 
 // Sorts small fixed records instead of the entries themselves: the first
@@ -158,7 +190,7 @@ NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>
     std::memset(dst + n, ' ', k - n);
     records[i] = record;
   }
-  entries = {};  // the caller's copy is no longer needed
+  give_back(entries);  // the caller's copy is no longer needed
   return rebuild_flat(std::move(keys), std::move(records));
 }
 
@@ -169,42 +201,87 @@ NdxStatus NdxFile::rebuild_flat(std::vector<uint8_t> keys_in, std::vector<uint32
 }
 
 NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32_t> records,
-                                Durability durability) {
+                                Durability durability, bool sorted) {
   Impl& im = *impl_;
   if (im.file.read_only()) return im.failure("the file is read-only");
   const size_t k = im.key_length();
   const size_t e = im.header.entry_size;
   const size_t most = im.header.keys_per_block;
-  if (keys_in.size() != records.size() * k)
+  // No records given: key i is record i + 1.
+  const bool numbered = records.empty() && !keys_in.empty() && keys_in.size() % k == 0;
+  const size_t total = numbered ? keys_in.size() / k : records.size();
+  if (keys_in.size() != total * k)
     return im.failure("rebuild: " + std::to_string(keys_in.size()) + " key bytes for " +
                       std::to_string(records.size()) + " records");
+  if (total > UINT32_MAX) return im.failure("rebuild: too many entries");
+  auto record_in = [&](size_t i) { return numbered ? static_cast<uint32_t>(i + 1) : records[i]; };
 
-  const size_t total = records.size();
   for (const uint32_t record : records)
     if (record == 0) return im.failure("record number 0 cannot be indexed");
-  const std::vector<uint8_t> flat = std::move(keys_in);
-  std::vector<SortItem> items = sort_entries(im.header.numeric, k, flat, records);
-  records = {};
+  std::vector<uint8_t> flat = std::move(keys_in);
   const size_t tail = im.header.numeric ? 0 : (k > 8 ? k - 8 : 0);
-  const uint8_t* keys = flat.data();
-  auto key_compare = [&](const SortItem& a, const SortItem& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    if (tail == 0) return 0;
-    return std::memcmp(keys + a.index * k + 8, keys + b.index * k + 8, tail);
-  };
-  size_t count = total;
-  if (count > 0) {
-    // Equal (key, record) pairs are one entry; a unique index keeps the
-    // first record of each key.
-    size_t out = 1;
-    for (size_t i = 1; i < count; ++i) {
-      const SortItem& prev = items[out - 1];
-      if (key_compare(prev, items[i]) == 0 && (im.header.unique || prev.record == items[i].record)) continue;
-      items[out++] = items[i];
+
+  // The entries in (key, record) order, each once (equal pairs are one
+  // entry; a unique index keeps the first record of each key), as `count`
+  // entries, the record of each and its key.
+  size_t count = 0;
+  std::vector<PrefixEntry> whole;  // keys all in their prefix
+  std::vector<SortItem> items;     // longer keys: the prefix and where the key lies in `flat`
+  if (sorted) {
+    count = total;
+    if (numbered) {
+      records.resize(total);
+      for (size_t i = 0; i < total; ++i) records[i] = record_in(i);
     }
-    count = out;
+  } else if (tail == 0) {
+    whole.resize(total);
+    for (size_t i = 0; i < whole.size(); ++i) {
+      const uint8_t* key = flat.data() + i * k;
+      whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
+    }
+    give_back(flat);
+    give_back(records);
+    radix_sort(whole);
+    count = whole.size();
+    if (count > 0) {
+      size_t out = 1;
+      for (size_t i = 1; i < count; ++i) {
+        const PrefixEntry prev = whole[out - 1];
+        if (prev.prefix == whole[i].prefix && (im.header.unique || prev.record == whole[i].record)) continue;
+        whole[out++] = whole[i];
+      }
+      count = out;
+    }
+  } else {
+    if (numbered) {
+      records.resize(total);
+      for (size_t i = 0; i < total; ++i) records[i] = record_in(i);
+    }
+    items = sort_entries(false, k, flat, records);
+    give_back(records);
+    const uint8_t* keys = flat.data();
+    auto same_key = [&](const SortItem& a, const SortItem& b) {
+      return a.prefix == b.prefix && std::memcmp(keys + a.index * k + 8, keys + b.index * k + 8, tail) == 0;
+    };
+    count = items.size();
+    if (count > 0) {
+      size_t out = 1;
+      for (size_t i = 1; i < count; ++i) {
+        const SortItem& prev = items[out - 1];
+        if (same_key(prev, items[i]) && (im.header.unique || prev.record == items[i].record)) continue;
+        items[out++] = items[i];
+      }
+      count = out;
+    }
   }
-  auto key_of = [&](size_t i) { return keys + static_cast<size_t>(items[i].index) * k; };
+  auto record_of = [&](size_t i) -> uint32_t {
+    return sorted ? records[i] : tail == 0 ? whole[i].record : items[i].record;
+  };
+  auto key_into = [&](size_t i, uint8_t* out) {
+    if (sorted) std::memcpy(out, flat.data() + i * k, k);
+    else if (tail == 0) key_of_prefix(im.header.numeric, whole[i].prefix, k, out);
+    else std::memcpy(out, flat.data() + static_cast<size_t>(items[i].index) * k, k);
+  };
 
   const std::string temp = im.path + ".NEW";
   ::unlink(temp.c_str());
@@ -229,11 +306,14 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     put32(out_block, 0, static_cast<uint32_t>(n));
     for (size_t j = 0; j < n; ++j) {
       const size_t at = 4 + j * e;
-      put32(out_block, at + 4, items[i + j].record);
-      record_bound = std::max(record_bound, items[i + j].record);
-      std::memcpy(out_block.data() + at + 8, key_of(i + j), k);
+      const uint32_t record = record_of(i + j);
+      put32(out_block, at + 4, record);
+      record_bound = std::max(record_bound, record);
+      key_into(i + j, out_block.data() + at + 8);
     }
-    level.push_back({block, n ? NdxKey(key_of(i + n - 1), key_of(i + n - 1) + k) : NdxKey(k, 0)});
+    NdxKey top(k, 0);
+    if (n) key_into(i + n - 1, top.data());
+    level.push_back({block, std::move(top)});
     i += n;
   } while (i < count);
 

@@ -161,7 +161,9 @@ int d4squeeze_copy() {
   }
   DbfFile copy;
   if (!copy.open(backup)) return fail(E4::open, t->name + ".BAK");
-  // The filters read the record buffer: each record is put there in turn.
+  // The filters read the record buffer: each record is put there in turn,
+  // the table's own kept to be given back.
+  t->keep_stored();
   const std::vector<d4filter_fn> filters = t->filters;
   const auto keep = [table, &filters](std::span<const uint8_t> rec) {
     if (rec[0] == uint8_t(kDbfDeleted)) return false;

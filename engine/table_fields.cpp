@@ -56,6 +56,7 @@ std::string_view raw(const FieldRef& r) {
 
 void store(const FieldRef& r, std::string_view text) {
   // Cut or blank-pad to the width.
+  r.table->keep_stored();
   uint8_t* place = r.table->record.data() + r.field->offset;
   const size_t width = size_t(r.field->width);
   const size_t n = std::min(text.size(), width);
@@ -201,6 +202,7 @@ int put_number(const FieldRef& r, double value) {
   switch (r.field->type) {
     case 'N':
     case 'C': {
+      r.table->keep_stored();
       std::span<uint8_t> place(r.table->record.data() + r.field->offset, size_t(r.field->width));
       if (!format_number(value, r.field->width, r.field->type == 'N' ? r.field->decimals : 0, place))
         return refuse(r);
@@ -334,6 +336,7 @@ int f4put_int(int field, long value) {
     const int decimals = r.field->type == 'N' ? r.field->decimals : 0;
     long long units = 0;
     if (r.field->width >= 1 && whole_units(value, decimals, &units)) {
+      r.table->keep_stored();
       std::span<uint8_t> place(r.table->record.data() + r.field->offset, size_t(r.field->width));
       return format_units(units, r.field->width, decimals, place) ? r4success : refuse(r);
     }

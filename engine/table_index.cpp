@@ -76,7 +76,7 @@ uint32_t sync_cursor(TableSlot& t, int handle) {
   if (t.synced_index == handle) return current;
   IndexSlot* ix = index_at(handle);
   if (!ix || t.at_end) return 0;
-  const std::vector<uint8_t> key = index_key(*ix, t.stored);
+  const std::vector<uint8_t> key = index_key(*ix, t.file_record());
   t.synced_index = handle;
   if (ix->file->seek_entry(key, current)) return current;
   bool exact = false;
@@ -139,12 +139,12 @@ int rebuild_index(int handle) {
   TableSlot* t = table_at(ix->table);
   if (!t) return fail(E4::internal, ix->name);
   t->synced_index = -1;
-  // Keys side by side in one buffer: a million records of an 8-byte key take
-  // 12 MB here, not a heap block each.
+  // Keys side by side in one buffer, in record order (so no record numbers
+  // are kept): a million records of an 8-byte key take 8 MB here, not a
+  // heap block each.
   const size_t k = ix->key_type == 'C' ? size_t(ix->key_length) : 8;
   const size_t count = size_t(t->count());
   std::vector<uint8_t> keys(count * k);
-  std::vector<uint32_t> records(count);
   const size_t per_chunk = std::max<size_t>(1, kRebuildChunk / t->header.record_length);
   std::vector<uint8_t> chunk;
   for (long first = 1; first <= t->count(); first += long(per_chunk)) {
@@ -157,10 +157,9 @@ int rebuild_index(int handle) {
                                    t->header.record_length);
       const size_t at = size_t(first - 1 + i);
       index_key_into(*ix, rec, std::span<uint8_t>(keys).subspan(at * k, k));
-      records[at] = uint32_t(first + i);
     }
   }
-  if (NdxStatus st = ix->file->rebuild_flat(std::move(keys), std::move(records)); !st.ok)
+  if (NdxStatus st = ix->file->rebuild_flat(std::move(keys), {}); !st.ok)
     return index_fail(*ix, st);
   if (NdxStatus st = ix->file->flush(); !st.ok) return index_fail(*ix, st);
   return keep_lock(*ix);

@@ -14,6 +14,9 @@
 namespace engine {
 namespace {
 
+// How many entries ahead of a forward walk its records are fetched.
+constexpr int kFetchAhead = 4;
+
 // Reads the record an index cursor returned and notes the cursor as standing
 // at it.
 int take_index_record(TableSlot& t, int handle, uint32_t recno) {
@@ -101,6 +104,12 @@ int step_in_index_order(TableSlot& t, int handle, long n) {
       go_past_end(t);
       return r4eof;
     }
+  }
+  if (n > 0) {
+    // A walk in index order reads records all over the table: the one a
+    // few steps on is fetched now, so that it is at hand when its turn comes.
+    if (const uint32_t ahead = file.record_ahead(kFetchAhead); ahead != 0 && long(ahead) <= t.count())
+      t.file.prefetch(t.offset_of(long(ahead)), t.header.record_length);
   }
   for (; remaining < 0; ++remaining) {
     r = file.prev();

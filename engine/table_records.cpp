@@ -83,6 +83,7 @@ int check_unchanged(TableSlot& t) {
 }  // namespace
 
 void blank_buffer(TableSlot& t) {
+  t.keep_stored();
   std::fill(t.record.begin(), t.record.end(), uint8_t(' '));
 }
 
@@ -92,7 +93,7 @@ int read_record(TableSlot& t, long n) {
     go_past_end(t);
     return fail(E4::read, record_detail(t, n));
   }
-  t.stored = t.record;
+  t.stored_kept = false;  // the buffer is the file's record
   t.recno = n;
   t.at_end = false;
   t.at_start = false;
@@ -104,7 +105,7 @@ int read_record(TableSlot& t, long n) {
 
 void go_past_end(TableSlot& t) {
   blank_buffer(t);
-  t.stored = t.record;
+  t.stored_kept = false;
   t.recno = t.count() + 1;
   t.at_end = true;
   t.at_start = t.count() == 0;
@@ -121,7 +122,7 @@ int write_current(TableSlot& t) {
     return r4retry;
   }
   if (t.recno < 1 || t.recno > t.count()) return fail(E4::record_number, record_detail(t, t.recno));
-  if (t.record == t.stored) {
+  if (!t.changed()) {
     t.attached = true;
     return r4success;
   }
@@ -130,13 +131,13 @@ int write_current(TableSlot& t) {
     return fail(E4::write, record_detail(t, t.recno) + ": " + std::strerror(errno));
   if (!t.date_stamped && write_header_bytes(t) < 0) return r4error;
   std::vector<uint8_t> before = std::move(t.stored);
-  t.stored = t.record;
+  t.stored_kept = false;  // the buffer is the file's record now
   t.attached = true;
   return update_keys(t, t.recno, before, t.record);
 }
 
 int flush_pending(TableSlot& t) {
-  if (!t.attached || t.at_end || t.record == t.stored) return r4success;
+  if (!t.attached || t.at_end || !t.changed()) return r4success;
   // The refused value was reported when it was put; the rest of the changes
   // are kept.
   t.refused = false;
@@ -171,7 +172,7 @@ int append_buffer(TableSlot& t) {
     else t.unfinished_tail = false;
   }
   t.recno = n;
-  t.stored = t.record;
+  t.stored_kept = false;
   t.at_end = false;
   t.at_start = false;
   t.attached = true;
@@ -220,6 +221,7 @@ int d4reread_record() {
 int d4set_deleted(bool deleted) {
   TableSlot* t = selected_table();
   if (!t) return r4error;
+  t->keep_stored();
   t->record[0] = uint8_t(deleted ? kDbfDeleted : kDbfLive);
   return r4success;
 }

@@ -48,7 +48,11 @@ struct TableSlot {
   FileLock lock;
   DbfHeader header;
   std::vector<uint8_t> record;  // the record buffer
-  std::vector<uint8_t> stored;  // record `recno` as it stands in the file
+  // Record `recno` as it stands in the file, when `stored_kept`. A read leaves
+  // the buffer as the file has it and copies nothing; the first change of the
+  // buffer keeps the file's bytes here first (keep_stored()).
+  std::vector<uint8_t> stored;
+  bool stored_kept = true;
   std::vector<uint8_t> append_bytes;  // an appended record with its end mark, reused
   long recno = 1;               // current record; count + 1 past the end
   bool at_end = true;
@@ -70,6 +74,17 @@ struct TableSlot {
   long group_from = -1;       // record count when an append group began (append_group.h); -1 none
 
   long count() const { return long(header.record_count); }
+  // Record `recno` as it stands in the file (see `stored`).
+  const std::vector<uint8_t>& file_record() const { return stored_kept ? stored : record; }
+  // The buffer differs from the record in the file.
+  bool changed() const { return stored_kept && record != stored; }
+  // Called before anything changes the buffer.
+  void keep_stored() {
+    if (!stored_kept) {
+      stored = record;
+      stored_kept = true;
+    }
+  }
   uint64_t offset_of(long n) const {
     return uint64_t(header.header_length) + uint64_t(n - 1) * header.record_length;
   }

@@ -12,6 +12,7 @@
 
 #include "data/book_files.h"
 #include "engine/d4.h"
+#include "engine/dbf_file.h"
 #include "engine/dbf_header.h"
 #include "engine/expr.h"
 #include "engine/field_desc.h"
@@ -336,6 +337,46 @@ void check_length(const book_table& table, const engine::DbfHeader& header, cons
   }
 }
 
+// The records of a table file read straight from it, many at a time, when
+// its header lays the fields out exactly as the definition does.
+class RawRecords {
+ public:
+  RawRecords(const std::string& path, const std::vector<engine::FieldDesc>& fields, size_t record_length)
+      : record_length_(record_length) {
+    if (!file_.open(path)) return;
+    const int64_t size = file_.size();
+    std::vector<uint8_t> head(static_cast<size_t>(std::clamp<int64_t>(size, 0, kHeadBytes)));
+    engine::DbfHeader header;
+    if (!file_.read_at(0, head) || !engine::dbf_parse_header(head, static_cast<uint64_t>(size), &header).empty()) return;
+    if (header.record_length != record_length || header.fields.size() != fields.size()) return;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (header.fields[i].offset != fields[i].offset || header.fields[i].width != fields[i].width) return;
+    }
+    header_length_ = header.header_length;
+    usable_ = true;
+  }
+  // The records from `first` on (at most up to `last`) into *chunk; false at
+  // the end or when they cannot be read so.
+  bool read(long first, long last, std::span<const uint8_t>* chunk) {
+    if (!usable_ || first > last) return false;
+    const long n = std::min<long>(last - first + 1, long(std::max<size_t>(1, kChunkBytes / record_length_)));
+    buffer_.resize(static_cast<size_t>(n) * record_length_);
+    const uint64_t offset = header_length_ + static_cast<uint64_t>(first - 1) * record_length_;
+    if (!file_.read_at(offset, buffer_)) return usable_ = false;
+    *chunk = buffer_;
+    return true;
+  }
+
+ private:
+  static constexpr int64_t kHeadBytes = 65536;
+  static constexpr size_t kChunkBytes = 1 << 16;
+  engine::DbfFile file_;
+  size_t record_length_;
+  uint64_t header_length_ = 0;
+  bool usable_ = false;
+  std::vector<uint8_t> buffer_;
+};
+
 void check_table(const book_table& table, FaultList* faults, books_check_result* result) {
   const std::string file = table.name + ".DBF";
   const std::string path = file_on_disk(file);
@@ -370,19 +411,31 @@ void check_table(const book_table& table, FaultList* faults, books_check_result*
   // One pass over the records gives every index its fingerprint.
   const size_t record_length = static_cast<size_t>(book_record_length(table));
   if (!indexes.empty()) {
-    std::vector<uint8_t> record(record_length, ' ');
     std::vector<uint8_t> key;
-    for (long n = 1; n <= records; ++n) {
+    auto add = [&](std::span<const uint8_t> record, long n) {
+      for (IndexUnderCheck& index : indexes) {
+        key.resize(index.key_length);
+        if (!index.expression.field_key(record, key)) encode_key(index, index.expression.evaluate(record), &key);
+        index.expected_sum += entry_hash(key, static_cast<uint32_t>(n));
+        ++index.expected_count;
+      }
+    };
+    // Records as they lie in the file, many at a read, when the table is laid
+    // out as the definition; else (and from a read that fails on) one at a
+    // time through the engine, each laid out so.
+    long n = 1;
+    RawRecords raw(path, fields, record_length);
+    for (std::span<const uint8_t> chunk; n <= records && raw.read(n, records, &chunk);) {
+      for (size_t at = 0; at < chunk.size(); at += record_length, ++n) add(chunk.subspan(at, record_length), n);
+    }
+    std::vector<uint8_t> record(record_length, ' ');
+    for (; n <= records; ++n) {
       if (!read_in_layout(n, handles, fields, &record)) {
         faults->add(file, "record " + std::to_string(n) + " cannot be read");
         indexes.clear();
         break;
       }
-      for (IndexUnderCheck& index : indexes) {
-        encode_key(index, index.expression.evaluate(record), &key);
-        index.expected_sum += entry_hash(key, static_cast<uint32_t>(n));
-        ++index.expected_count;
-      }
+      add(record, n);
     }
   }
   for (IndexUnderCheck& index : indexes) compare_entries(index, records, handles, fields, record_length, faults);

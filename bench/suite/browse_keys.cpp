@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/browse_routines.h"
 #include "bench/suite/in_folder.h"
 #include "engine/d4.h"
 #include "platform/keyboard.h"
@@ -23,42 +24,9 @@ double thread_cpu_seconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-struct Column {
-  const char* name;
-  int at;
-};
-const Column kColumns[] = {{"CASHREF2", 1}, {"ACC_NO", 8},   {"BANK_REC", 12}, {"VAT_CODE", 15},
-                           {"NETRECD", 17}, {"VATRECD", 26}, {"NETPAID", 35},  {"VATPAID", 44},
-                           {"DETAILS", 54}, {"NL_NO", 70},   {"PERIOD", 74}};
-std::vector<int> fields;
-
-int list_routine() {
-  w4box_new(1, 0, 23, 79);
-  w4edge_chars(kDoubleBorder, 7);
-  w4heading(0, -1, " Browse Accounts Data ", 7);
-  w4keep_image();
-  w4show(-1);
-  g4drop_fields(0);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    w4text_at(1, kColumns[i].at, kColumns[i].name);
-    g4data_field(-1, kColumns[i].at, fields[i]);
-  }
-  return w4make_current(-1);
-}
-
-int form_routine() {
-  w4box_new(1, 0, 23, 78);
-  w4edge_chars(kDoubleBorder, 7);
-  w4heading(0, -1, " Enter or modify data ", 7);
-  w4keep_image();
-  w4show(-1);
-  g4drop_fields(0);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    w4text_at(int(i) + 2, 1, kColumns[i].name);
-    g4data_field(int(i) + 2, 20, fields[i]);
-  }
-  return w4make_current(-1);
-}
+const bench_browse::Column kColumns[] = {{"CASHREF2", 1}, {"ACC_NO", 8},   {"BANK_REC", 12}, {"VAT_CODE", 15},
+                                         {"NETRECD", 17}, {"VATRECD", 26}, {"NETPAID", 35},  {"VATPAID", 44},
+                                         {"DETAILS", 54}, {"NL_NO", 70},   {"PERIOD", 74}};
 
 // The key filter sees each key as the screen asks for the next: the time
 // since the previous key is what that key cost, rendering included.
@@ -98,7 +66,7 @@ double run_keys(const std::vector<int>& keys, int measured) {
   script_keys({'X'});
   kbd_set_filter(measuring_filter);
   try {
-    v4table_screen(list_routine, form_routine);
+    v4table_screen(bench_browse::list_routine, bench_browse::form_routine);
   } catch (const ScriptEnded&) {
   }
   kbd_set_filter(nullptr);
@@ -112,8 +80,12 @@ BrowseKeys browse_keys(const std::filesystem::path& books, int pages) {
   BrowseKeys figures;
   InFolder here(books);
   if (d4open_table("PLAXON3") < 0 || i4attach("PLX33") < 0) return figures;
-  fields.clear();
-  for (const Column& c : kColumns) fields.push_back(f4ref(c.name));
+  bench_browse::Layout& layout = bench_browse::layout();
+  layout = {};
+  for (const bench_browse::Column& c : kColumns) {
+    layout.columns.push_back(c);
+    layout.fields.push_back(f4ref(c.name));
+  }
   for (int round = 0; round < kRounds; ++round) {
     std::vector<int> keys{'Z'};
     keys.insert(keys.end(), size_t(pages), key::pgdn);

@@ -23,6 +23,9 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& fold
   const pid_t pid = ::fork();
   if (pid < 0) return run;
   if (pid == 0) {
+    // Away from any controlling terminal, so that no program draws its
+    // screen on it.
+    ::setsid();
     const int i = ::open(in.c_str(), O_RDONLY);
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = ::open("/dev/null", O_WRONLY);

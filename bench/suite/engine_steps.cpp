@@ -1,5 +1,7 @@
 #include "bench/suite/engine_steps.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <vector>
 
@@ -118,6 +120,9 @@ void copy_books(const fs::path& from, const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(from)) {
     if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename());
   }
+  // The copies on the disk before anything is timed, so that their writing
+  // does not fall into the next measurement.
+  ::sync();
 }
 
 }  // namespace suite

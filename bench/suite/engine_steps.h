@@ -29,7 +29,8 @@ bool mark_tenth_deleted(const std::filesystem::path& dir);
 double reindex_postings(const std::filesystem::path& dir);
 double pack_postings(const std::filesystem::path& dir);
 
-// Copies the eleven book files of `from` over `to` (made anew).
+// Copies the eleven book files of `from` over `to` (made anew) and waits
+// for the copies to reach the disk.
 void copy_books(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace suite

@@ -21,7 +21,9 @@ struct ReportRun {
 // The reports that exist so far.
 const std::vector<ReportRun>& report_runs();
 
-// Sets REPTYPE to 2 in the options record of the books in `books`.
+// Sets the options record of the books in `books` for a report of the whole
+// books that never stops: every account and period, pages of 23, no pause,
+// REPTYPE 2 (to a file).
 bool set_report_to_file(const std::string& books);
 
 }  // namespace suite

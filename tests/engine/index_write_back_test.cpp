@@ -131,6 +131,45 @@ TEST_F(WriteBackTest, ARebuildStoppedAtAnyWriteLeavesEachIndexWholeOldOrNew) {
   EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 2000);
 }
 
+// Many appends go into an index by a rebuild of its tree, merged in among
+// its entries: a flush stopped at any of its writes or renames leaves each
+// index file the whole tree of the last flush or the whole new one.
+TEST_F(WriteBackTest, AppendsGoingInByARebuildStoppedAtAnyWriteLeaveEachIndexWholeOldOrNew) {
+  make_ledger({}, true);
+  append_many(0, 300);
+  d4close_every();
+  const auto table_before = file_bytes("LEDGER.DBF");
+  const auto ref_before = file_bytes("REF.NDX");
+  const auto acc_before = file_bytes("ACCNO.NDX");
+  int stop = 1;
+  for (;; ++stop) {
+    SCOPED_TRACE("stopped at write " + std::to_string(stop) + " of the flush");
+    write_bytes("LEDGER.DBF", table_before);
+    write_bytes("REF.NDX", ref_before);
+    write_bytes("ACCNO.NDX", acc_before);
+    killed_child([this, stop] {
+      d4open_table("LEDGER");
+      i4attach("ACCNO");
+      i4attach("REF");
+      append_many(300, 3000);  // queued: far more than an eighth of the trees
+      int writes = 0;
+      engine::set_write_observer([&] {
+        if (++writes == stop) ::raise(SIGKILL);
+      });
+      if (d4flush_all() == r4success) std::ofstream("finished");
+    });
+    const bool finished = std::filesystem::exists("finished");
+    for (const char* index : {"REF.NDX", "ACCNO.NDX"}) {
+      const long entries = entries_on_disk(index);
+      EXPECT_TRUE(entries == 300 || entries == 3000) << index << ": " << entries;
+    }
+    if (finished) break;
+  }
+  EXPECT_GT(stop, 6);  // the table's writes and each index's blocks, header and rename
+  EXPECT_EQ(entries_on_disk("REF.NDX"), 3000);
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 3000);
+}
+
 // An append to a table whose index is damaged below its root succeeds (the
 // record is in the table; its key waits to go into the index); the damage is
 // reported, naming the index, when the key goes in at the flush, and the

@@ -169,6 +169,36 @@ TEST_F(NavigationTest, ChangedRecordIsWrittenBeforeEveryKindOfMove) {
   EXPECT_TRUE(errors().empty());
 }
 
+// A record read copies nothing aside until its buffer first changes: a
+// deletion mark put after the read is written by the move; a buffer blanked
+// after a read in index order steps on from the record it was read from; a
+// put of the value already there leaves the record as it stands.
+TEST_F(NavigationTest, ChangesAfterAReadAreMeasuredAgainstTheRecordRead) {
+  make_four();
+  i4make_current(acc_);  // B2, C3, A1, D4
+  ASSERT_EQ(d4find_number(200), r4success);
+  ASSERT_EQ(ref_here(), "A1");
+  d4set_deleted(true);
+  d4step(1);
+  EXPECT_EQ(ref_here(), "D4");
+  d4goto_record(4);
+  EXPECT_TRUE(d4is_deleted());
+
+  ASSERT_EQ(d4find_number(100), r4success);  // B2
+  d4blank_record();
+  EXPECT_EQ(d4step(1), r4success);
+  EXPECT_EQ(ref_here(), "C3");
+  EXPECT_EQ(d4step(-1), r4success);
+  EXPECT_EQ(ref_here(), "B2");
+
+  const std::vector<uint8_t> before = file_bytes("LEDGER.DBF");
+  f4put_int(acc_f, 100);
+  f4put_text(ref_f, "B2");
+  EXPECT_EQ(d4write_record(), r4success);
+  EXPECT_EQ(file_bytes("LEDGER.DBF"), before);  // nothing written
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(NavigationTest, BlankedOrRereadBufferIsNeverWrittenOverTheRecord) {
   make_four();
   d4goto_record(1);
