@@ -1,6 +1,7 @@
 // books vat-return: the nine boxes by invoice and on the cash basis, worked
 // out by hand on small books and against the dbf module's own sums of the
-// VAT summaries on large demo books; bad input refused.
+// VAT summaries on large demo books and against extrarep's printed summary by
+// receipts & payments; bad input refused.
 #include <gtest/gtest.h>
 
 #include "tests/tools/books_fixture.h"
@@ -139,7 +140,9 @@ void mark_last_posting_deleted(const std::filesystem::path& dir) {
 // for each range, its boxes read off the code lines and compared with
 // books vat-return --cash. On the large books a range of many periods
 // overflows the summary's columns into stars; the script compares the boxes
-// that can still be read and fails only if none can.
+// that can still be read and fails only if none can. Then what the cash basis
+// leaves out: over periods 1-12 the VAT by invoice is the VAT on the cash
+// basis plus that of the outstanding items of extrarep's VAT analysis.
 TEST(BooksVatReturn, CashBasisAgreesWithExtrarepsSummaryByReceiptsAndPayments) {
   ScratchDir scratch;
   make_books(scratch / "hand", hand_postings());

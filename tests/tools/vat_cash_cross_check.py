@@ -14,6 +14,12 @@ the other columns of the same lines where those fit (net VAT as VAT received
 less VAT paid, and the other way round); a box that cannot be read is not
 compared and is named on the standard output. Prints each disagreement and
 exits 1 if there is any, or if no box at all could be compared.
+
+Then the items the cash basis leaves out: item 4, the VAT analysis, lists
+every sales and purchase ledger item not yet settled. Over periods 1 to 12
+the VAT boxes by invoice must be those on the cash basis plus the VAT of
+those outstanding items (for books whose periods and settlements all lie
+in 0 to 12).
 """
 import json
 import os
@@ -37,15 +43,15 @@ def set_periods(books, first, last):
     table.close()
 
 
-def print_summary(extrarep, books):
-    """Item 5, X to leave the settings as they are, a key for the end of the
-    report, then Q and Enter to quit the menu."""
+def print_report(extrarep, books, item):
+    """The item, X to leave the settings as they are, a key for the end of
+    the report, then Q and Enter to quit the menu."""
     spool = os.path.join(books, "PRINTER.PRN")
     if os.path.exists(spool):
         os.remove(spool)
     keys = os.path.join(books, "keys")
     with open(keys, "wb") as f:
-        f.write(b"5\rX Q\r")
+        f.write(item + b"\rX Q\r")
     with open(keys, "rb") as k:
         run = subprocess.run([extrarep], cwd=books, stdin=k, stdout=subprocess.DEVNULL,
                              timeout=600)
@@ -104,9 +110,43 @@ def whole_pounds(amount):
     return None if amount is None else Decimal(int(amount))
 
 
+def vat_boxes(books_tool, books, first, last, *basis):
+    body = subprocess.run([books_tool, "vat-return", books, "--periods", "%d-%d" % (first, last),
+                           "--json", "--period-key", "26A1"] + list(basis), capture_output=True,
+                          text=True, check=True).stdout
+    return json.loads(body, parse_float=Decimal, parse_int=Decimal)
+
+
+def check_outstanding(extrarep, books_tool, books):
+    """The outstanding items' lines: the code at column 1, VAT received at
+    column 40 (9 wide) and VAT paid at 59 (9 wide)."""
+    set_periods(books, 1, 12)
+    lines = print_report(extrarep, books, b"4")
+    start = next(i for i, l in enumerate(lines) if l.startswith(" Outstanding Sales & Purchase"))
+    sales = purchases = Decimal(0)
+    for line in lines[start:]:
+        if line.startswith(" Total outstanding items"):
+            break
+        if len(line) >= 79 and line[1].isdigit() and line[2] == " ":
+            vat = field(line, 40, 9) - field(line, 59, 9)
+            code = int(line[1])
+            if 5 <= code <= 9:
+                sales += vat
+            elif 1 <= code <= 4:
+                purchases -= vat
+    cash = vat_boxes(books_tool, books, 1, 12, "--cash")
+    invoice = vat_boxes(books_tool, books, 1, 12)
+    expect = {"vatDueSales": cash["vatDueSales"] + sales,
+              "vatReclaimedCurrPeriod": cash["vatReclaimedCurrPeriod"] + purchases}
+    for key, value in expect.items():
+        if invoice[key] != value:
+            faults.append("periods 1-12: %s by invoice %s, on the cash basis with the outstanding "
+                          "items %s" % (key, invoice[key], value))
+
+
 def check_range(extrarep, books_tool, books, first, last):
     set_periods(books, first, last)
-    codes = printed_codes(print_summary(extrarep, books))
+    codes = printed_codes(print_report(extrarep, books, b"5"))
     sales = summed(codes, 5, 9, 0, 1)
     purchases = summed(codes, 1, 4, 0, -1)
     want = {
@@ -115,10 +155,7 @@ def check_range(extrarep, books_tool, books, first, last):
         "totalValueSalesExVAT": whole_pounds(summed(codes, 5, 9, 1, 1)),
         "totalValuePurchasesExVAT": whole_pounds(summed(codes, 1, 4, 1, -1)),
     }
-    body = subprocess.run([books_tool, "vat-return", books, "--periods", "%d-%d" % (first, last),
-                           "--cash", "--json", "--period-key", "26A1"], capture_output=True,
-                          text=True, check=True).stdout
-    got = json.loads(body, parse_float=Decimal, parse_int=Decimal)
+    got = vat_boxes(books_tool, books, first, last, "--cash")
     compared = 0
     for key, value in want.items():
         what = "periods %d-%d: %s" % (first, last, key)
@@ -136,6 +173,7 @@ def main(extrarep, books_tool, books, *ranges):
     for text in ranges:
         first, last = (int(p) for p in text.split("-"))
         compared += check_range(extrarep, books_tool, books, first, last)
+    check_outstanding(extrarep, books_tool, books)
     for fault in faults:
         print(fault)
     for what in unreadable:
