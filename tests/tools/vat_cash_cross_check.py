@@ -92,6 +92,8 @@ def printed_codes(lines):
             vat = difference(field(line, 3, 9), field(line, 22, 9))
         if cash is None:
             cash = difference(field(line, 12, 10), field(line, 31, 10))
+        if int(line[1]) in codes:
+            faults.append("code %s has two lines in the summary" % line[1])
         codes[int(line[1])] = (vat, cash)
     return codes
 
