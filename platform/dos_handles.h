@@ -22,5 +22,6 @@ void dos_clear_console();
 // Flushes and closes the printer spool (it reopens on the next write).
 void dos_close_printer();
 // Why the last write to handle 4 failed ("PRINTER.PRN is a FIFO: nothing
-// was printed"), for the message the report shows.
+// was printed"), for the message the report shows; "" once the spool has
+// been opened again.
 const char* dos_printer_error();

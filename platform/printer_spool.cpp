@@ -59,6 +59,7 @@ bool open_spool() {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   spool() = std::move(opened);
+  last_error().clear();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The report frame: destinations, page stops, the paper-change box, quitting
 // and finishing, the dated header and the shared blocks, driven through
 // small report bodies written here.
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -243,3 +244,31 @@ TEST_F(ReportFrameTest, TotalsAndTheZeroBalance) {
 }
 
 }  // namespace
+
+// A spool that cannot be written (here a directory under its name) is said
+// on the screen when the printed report ends, with the reason; the report
+// still ends as a printed one does.
+TEST_F(ReportFrameTest, APrinterThatCannotBeWrittenIsSaidOnTheScreen) {
+  Settings s;
+  s.report_type = 1;
+  s.page = 60;
+  set_options(s);
+  g_line_total = 2;
+  std::filesystem::create_directory("PRINTER.PRN");
+  script_start();
+  script_type(std::string(kLeaveSettings));  // no key for the box: the keys run out in it
+  EXPECT_FALSE(LedgerTest::run(numbered_lines_report, ""));
+  const std::string screen = screen_dump();
+  EXPECT_NE(screen.find(" The report was not printed "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("PRINTER.PRN is a directory: nothing was printed"), std::string::npos)
+      << screen;
+  std::filesystem::remove("PRINTER.PRN");
+
+  // Printed again once the spool can be written: no box.
+  script_start();
+  script_type(std::string(kLeaveSettings));
+  EXPECT_TRUE(LedgerTest::run(numbered_lines_report, ""));
+  dos_close_printer();
+  EXPECT_EQ(read_file("PRINTER.PRN"), numbered(1, 2) + "\f");
+  EXPECT_EQ(screen_dump().find(" The report was not printed "), std::string::npos);
+}

@@ -1,6 +1,7 @@
 // books vat-return: the nine boxes by invoice and on the cash basis, worked
 // out by hand on small books and against the dbf module's own sums of the
-// VAT summaries on large demo books; bad input refused.
+// VAT summaries on large demo books and against extrarep's printed summary by
+// receipts & payments; bad input refused.
 #include <gtest/gtest.h>
 
 #include "tests/tools/books_fixture.h"
@@ -109,6 +110,61 @@ TEST(BooksVatReturn, AgreesWithTheSummariesOnLargeBooks) {
                                     c.from, c.to, c.cash ? "cash" : "invoice",
                                     body_file.string()});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
+  }
+}
+
+// The cash basis at its edges: accounts 99 and 100 either side of the
+// cashbook's end, a cashbook item settled outside the range, a ledger item
+// settled in a period that lies in the range while its own does not, and a
+// posting marked for deletion, which counts until a pack.
+std::vector<demo_posting> cash_edge_postings() {
+  std::vector<demo_posting> postings = hand_postings();
+  postings.push_back(posting(99, 2, 6, 12.34, 2.16, 0, 0, 9));    // cashbook: PERIOD
+  postings.push_back(posting(100, 9, 6, 45.67, 7.99, 0, 0, 2));   // ledger: BANK_REC
+  postings.push_back(posting(600, 1, 2, 0, 0, 81.20, 14.21, 2));  // deleted below
+  postings.push_back(posting(98, 2, 3, 0, 0, 0.99, 0.17, 0));     // cashbook, never cleared
+  return postings;
+}
+
+void mark_last_posting_deleted(const std::filesystem::path& dir) {
+  InDirectory here(dir);
+  ASSERT_GE(d4engine_start(), 0);
+  ASSERT_GE(d4open_table("PLAXON3"), 0);
+  ASSERT_EQ(d4goto_record(d4record_count() - 1), 0);
+  d4set_deleted(true);
+  ASSERT_EQ(d4write_record(), 0);
+  d4close_every();
+}
+
+// extrarep's "5 VAT Summary by receipts & payments" printed to PRINTER.PRN
+// for each range, its boxes read off the code lines and compared with
+// books vat-return --cash. On the large books a range of many periods
+// overflows the summary's columns into stars; the script compares the boxes
+// that can still be read and fails only if none can. Then what the cash basis
+// leaves out: over periods 1-12 the VAT by invoice is the VAT on the cash
+// basis plus that of the outstanding items of extrarep's VAT analysis.
+TEST(BooksVatReturn, CashBasisAgreesWithExtrarepsSummaryByReceiptsAndPayments) {
+  ScratchDir scratch;
+  make_books(scratch / "hand", hand_postings());
+  make_books(scratch / "edges", cash_edge_postings());
+  mark_last_posting_deleted(scratch / "edges");
+  ASSERT_EQ(run_books({"demo", (scratch / "demo").string(), "--postings", "100000"}).status, 0);
+  const struct {
+    const char* books;
+    std::vector<std::string> ranges;
+  } cases[] = {
+      {"hand", {"3-4", "5-5", "7-7", "1-12"}},
+      {"edges", {"1-2", "2-2", "3-9", "9-12"}},
+      {"demo", {"1-1", "4-4", "6-6", "2-3", "1-6", "7-12"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.books);
+    std::vector<std::string> argv = {kSystemPython, script_path("vat_cash_cross_check.py"),
+                                     std::string(PLAXON_BINARY_DIR) + "/extrarep/extrarep",
+                                     books_binary(), (scratch / c.books).string()};
+    argv.insert(argv.end(), c.ranges.begin(), c.ranges.end());
+    const auto run = run_program(argv);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
   }
 }
 
