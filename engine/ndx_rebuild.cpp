@@ -287,7 +287,13 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   ::unlink(temp.c_str());
   NdxBlockFile out;
   std::string why;
-  if (!out.create(temp, false, &why)) return im.failure(temp + ": " + why);
+  if (!out.create(temp, false, &why)) {
+    // As any failed rebuild below: what the index held is not all in its file.
+    why = temp + ": " + why;
+    im.damaged = true;
+    im.failed_write = why;
+    return im.failure(why);
+  }
   BlockWriter writer(out, 1);
 
   // Leaves. `level` keeps each block written and its highest key.

@@ -170,6 +170,39 @@ TEST_F(WriteBackTest, AppendsGoingInByARebuildStoppedAtAnyWriteLeaveEachIndexWho
   EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 3000);
 }
 
+// A rebuild whose new file cannot even be made (something else stands in
+// its place) leaves the index file as it was; what the index held in memory
+// (queued appends among it) is not in it, so further changes are refused,
+// naming the cause, until a reindex succeeds.
+TEST_F(WriteBackTest, ARebuildThatCannotMakeItsNewFileRefusesChangesUntilAReindex) {
+  make_ledger({}, true);
+  append_many(0, 300);
+  ASSERT_EQ(d4flush_all(), r4success);
+  std::filesystem::create_directory("ACCNO.NDX.NEW");
+  append_many(300, 3000);  // these go in by a rebuild at the flush
+  EXPECT_EQ(d4flush_all(), r4error);
+  errors();
+  d4blank_record();
+  f4put_text(f4ref("CASHREF2"), "R99999");
+  f4put_int(f4ref("ACC_NO"), 1);
+  EXPECT_EQ(d4add_record(), r4error) << "the appends that did not go in are lost from the index";
+  ASSERT_FALSE(reported().empty());
+  EXPECT_NE(reported().back().detail.find("ACCNO.NDX.NEW"), std::string::npos) << reported().back().detail;
+  errors();
+  d4flush_all();
+  errors();
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 300);
+
+  std::filesystem::remove("ACCNO.NDX.NEW");
+  ASSERT_EQ(i4rebuild(-1), r4success);
+  EXPECT_TRUE(errors().empty());
+  const long records = d4record_count();
+  EXPECT_GE(records, 3000);
+  d4close_every();
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), records);
+  EXPECT_EQ(entries_on_disk("REF.NDX"), records);
+}
+
 // An append to a table whose index is damaged below its root succeeds (the
 // record is in the table; its key waits to go into the index); the damage is
 // reported, naming the index, when the key goes in at the flush, and the
