@@ -116,8 +116,11 @@ int flush_indexes(const TableSlot& t) {
   int result = r4success;
   for (int h : t.indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
-    if (!ix.file || !ix.file->dirty()) continue;
-    if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
+    if (!ix.file) continue;
+    if (ix.file->dirty()) {
+      if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
+    }
+    // Appends a read put in by a rebuild left nothing dirty, but a new file.
     if (keep_lock(ix) < 0) result = r4error;
   }
   return result;

@@ -97,6 +97,13 @@ TEST_F(LockTest, AnIndexWrittenAnewStaysLocked) {
   for (int i = 0; i < 3000; ++i) append({"B", 1 + i % 900, "", 1});
   ASSERT_EQ(d4flush_all(), r4success);
   EXPECT_EQ(index_busy(), 1) << "after appends went in by a rebuild";
+  // Appends that a walk puts into the tree leave nothing for the flush to
+  // write; the lock moves all the same.
+  for (int i = 0; i < 30000; ++i) append({"C", 1 + i % 900, "", 1});
+  i4make_current(acc_);
+  ASSERT_EQ(d4first_record(), r4success);
+  ASSERT_EQ(d4flush_all(), r4success);
+  EXPECT_EQ(index_busy(), 1) << "after a walk put appends in by a rebuild";
   EXPECT_TRUE(errors().empty());
 }
 
