@@ -171,8 +171,9 @@ class NdxFile {
   // Replaces the tree with these entries (rebuild_flat without the queue),
   // in a new file renamed over the index. `synced`: the new file and the
   // folder are synced around the rename (a reindex, a pack); else the next
-  // sync of the index covers the file (queued appends going in). With
-  // `sorted`, the entries are in (key, record) order already, each once.
+  // sync of the index covers the file and the rename (queued appends going
+  // in). With `sorted`, the entries are in (key, record) order already,
+  // each once.
   enum class Durability { synced, at_next_sync };
   NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records,
                          Durability durability, bool sorted = false);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/dbf_file.h"
 #include "engine/ndx_impl.h"
 
 namespace engine {
@@ -279,6 +280,11 @@ uint32_t NdxFile::replacements() const { return impl_->replacements; }
 NdxStatus NdxFile::sync() {
   std::string why;
   if (!impl_->file.sync_written(&why)) return impl_->failure(why);
+  // A new file renamed into place since the last sync: the rename too.
+  if (impl_->rename_unsynced) {
+    if (!dbf_sync_folder(impl_->path)) return impl_->failure("cannot sync its folder");
+    impl_->rename_unsynced = false;
+  }
   return NdxStatus::good();
 }
 

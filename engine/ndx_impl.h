@@ -109,6 +109,7 @@ struct NdxFile::Impl {
   // not there. Empty when damage was met in the file itself.
   std::string failed_write;
   uint32_t replacements = 0;  // new files renamed into the index's place
+  bool rename_unsynced = false;  // the folder still to be synced after one
 
   // The change in progress.
   std::vector<std::pair<uint32_t, NdxNodeRef>> pending;  // a handful of blocks

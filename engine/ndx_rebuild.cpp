@@ -368,6 +368,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   }
   im.file = std::move(out);
   ++im.replacements;
+  im.rename_unsynced = !synced;
   im.reset_cursor();
   im.forget_leaf_hints();
   im.record_bound = record_bound;
