@@ -54,9 +54,10 @@ constexpr size_t kUprightColumns = 80, kWideColumns = 121;
 // number of columns, so that every character stands on a column of the page.
 constexpr size_t kMarginColumns = 6;
 // Lines close up on a long page until the glyphs, stretched back to the
-// column pitch, are twice their natural width; a printed page longer than
-// that goes on over further sheets, as on continuous stationery.
-constexpr double kWidestStretch = 2.0;
+// column pitch, are as wide as the library stretches them (a little short of
+// its limit, for rounding); a printed page longer than that goes on over
+// further sheets, as on continuous stationery.
+constexpr double kWidestStretch = HPDF_MAX_HORIZONTALSCALING / 100.0 - 0.05;
 
 struct pdf_error_state {
   HPDF_STATUS code = 0;

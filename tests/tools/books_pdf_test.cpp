@@ -214,7 +214,12 @@ TEST(BooksPdf, NothingToPrintIsRefusedAndLeavesNoFile) {
 TEST(BooksPdf, APageTooLongForOneSheetGoesOnOverMore) {
   const struct {
     size_t width, lines;
-  } cases[] = {{80, 60}, {80, 430}, {121, 60}, {121, 150}};
+    bool one_sheet;
+  } cases[] = {
+      // Pages of 60 lines, and double-spaced ones of twice that, fit a sheet.
+      {80, 60, true}, {80, 200, true}, {80, 430, false},
+      {121, 60, true}, {121, 140, true}, {121, 300, false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " columns, " + std::to_string(c.lines) + " lines");
     ScratchDir scratch;
@@ -237,7 +242,7 @@ TEST(BooksPdf, APageTooLongForOneSheetGoesOnOverMore) {
     const std::string pdf = (scratch / "PRINTER.pdf").string();
     const std::vector<PdfPage> sizes = pdf_pages(pdf);
     ASSERT_FALSE(sizes.empty());
-    EXPECT_EQ(sizes.size() > 1, c.lines > 100) << "one sheet for a page of ordinary length";
+    EXPECT_EQ(sizes.size() == 1, c.one_sheet);
     EXPECT_NE(run.out.find(": " + std::to_string(sizes.size()) + (sizes.size() == 1 ? " page" : " pages")),
               std::string::npos)
         << run.out;
