@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <span>
 
 #include "platform/cp437.h"
 #include "tools/books_arguments.h"
@@ -27,7 +28,9 @@ const char* const kPdfHelp =
     "the pound sign) as their Unicode glyphs. Reports of up to 80 columns are\n"
     "set on upright pages, the 121-column reports on landscape pages; A4 paper\n"
     "unless --paper letter is given. The PDF goes to OUT.pdf, or beside the\n"
-    "stream with the extension .pdf; it is written whole or not at all.\n"
+    "stream with the extension .pdf; it is written whole or not at all. A\n"
+    "printed page too long for one sheet (a report printed without page breaks)\n"
+    "goes on over as many sheets as it needs, as on continuous stationery.\n"
     "\n"
     "  --last   only the last report in the stream. Each report ends with a form\n"
     "           feed, and form feeds also break its pages: a form feed is taken\n"
@@ -50,6 +53,11 @@ constexpr size_t kUprightColumns = 80, kWideColumns = 121;
 // Blank columns either side of the text, about half an inch on A4. A whole
 // number of columns, so that every character stands on a column of the page.
 constexpr size_t kMarginColumns = 6;
+// Lines close up on a long page until the glyphs, stretched back to the
+// column pitch, are as wide as the library stretches them (a little short of
+// its limit, for rounding); a printed page longer than that goes on over
+// further sheets, as on continuous stationery.
+constexpr double kWidestStretch = HPDF_MAX_HORIZONTALSCALING / 100.0 - 0.05;
 
 struct pdf_error_state {
   HPDF_STATUS code = 0;
@@ -96,13 +104,48 @@ pdf_layout pdf_page_layout(paper_size paper, size_t report_width, size_t page_li
   layout.pitch = layout.width / static_cast<double>(layout.columns + 2 * kMarginColumns);
   layout.margin = kMarginColumns * layout.pitch;
   const double room = layout.height - 2 * layout.margin;
-  layout.line_pitch = std::min(kPointsPerInch / 6, room / static_cast<double>(std::max<size_t>(page_lines, 1)));
+  const double closest = layout.pitch / (kMonoAdvance * kWidestStretch);
+  layout.sheet_lines = static_cast<size_t>(room / closest);
+  const size_t lines = std::clamp<size_t>(page_lines, 1, layout.sheet_lines);
+  layout.line_pitch = std::min(kPointsPerInch / 6, room / static_cast<double>(lines));
   layout.font_size = std::min(layout.pitch / kMonoAdvance, layout.line_pitch);
   return layout;
 }
 
+namespace {
+
+// One sheet of the PDF: these lines of a printed page, from its top.
+void write_sheet(HPDF_Page out, HPDF_Font font, const pdf_layout& layout,
+                 std::span<const std::string> lines) {
+  HPDF_Page_SetWidth(out, static_cast<HPDF_REAL>(layout.width));
+  HPDF_Page_SetHeight(out, static_cast<HPDF_REAL>(layout.height));
+  HPDF_Page_BeginText(out);
+  HPDF_Page_SetFontAndSize(out, font, static_cast<HPDF_REAL>(layout.font_size));
+  // Narrower than the column pitch asks when the lines had to close up:
+  // stretch the glyphs back to the pitch.
+  const double natural = layout.font_size * kMonoAdvance;
+  HPDF_Page_SetHorizontalScalling(out, static_cast<HPDF_REAL>(100 * layout.pitch / natural));
+  const double top = layout.height - layout.margin;
+  for (size_t row = 0; row < lines.size(); ++row) {
+    const std::string& line = lines[row];
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::string text = cp437_to_utf8(std::string_view(line).substr(first));
+    const double x = layout.margin + static_cast<double>(first) * layout.pitch;
+    const double y = top - static_cast<double>(row) * layout.line_pitch -
+                     kBaseline * layout.font_size;
+    HPDF_Page_SetTextMatrix(out, 1, 0, 0, 1, static_cast<HPDF_REAL>(x),
+                            static_cast<HPDF_REAL>(y));
+    HPDF_Page_ShowText(out, text.c_str());
+  }
+  HPDF_Page_EndText(out);
+}
+
+}  // namespace
+
 bool write_pages_pdf(const std::vector<printed_page>& pages, paper_size paper,
-                     const std::string& path, std::string* error) {
+                     const std::string& path, size_t* sheets, std::string* error) {
+  *sheets = 0;
   pdf_error_state state;
   std::unique_ptr<HPDF_Doc_Rec, DocDeleter> doc(HPDF_New(on_pdf_error, &state));
   if (!doc) {
@@ -129,29 +172,12 @@ bool write_pages_pdf(const std::vector<printed_page>& pages, paper_size paper,
     }
     const printed_page& page = pages[i];
     const pdf_layout layout = pdf_page_layout(paper, report_width, page.lines.size());
-    HPDF_Page out = HPDF_AddPage(pdf);
-    HPDF_Page_SetWidth(out, static_cast<HPDF_REAL>(layout.width));
-    HPDF_Page_SetHeight(out, static_cast<HPDF_REAL>(layout.height));
-    HPDF_Page_BeginText(out);
-    HPDF_Page_SetFontAndSize(out, font, static_cast<HPDF_REAL>(layout.font_size));
-    // Narrower than the column pitch asks when the lines had to close up:
-    // stretch the glyphs back to the pitch.
-    const double natural = layout.font_size * kMonoAdvance;
-    HPDF_Page_SetHorizontalScalling(out, static_cast<HPDF_REAL>(100 * layout.pitch / natural));
-    const double top = layout.height - layout.margin;
-    for (size_t row = 0; row < page.lines.size(); ++row) {
-      const std::string& line = page.lines[row];
-      const size_t first = line.find_first_not_of(' ');
-      if (first == std::string::npos) continue;
-      const std::string text = cp437_to_utf8(std::string_view(line).substr(first));
-      const double x = layout.margin + static_cast<double>(first) * layout.pitch;
-      const double y = top - static_cast<double>(row) * layout.line_pitch -
-                       kBaseline * layout.font_size;
-      HPDF_Page_SetTextMatrix(out, 1, 0, 0, 1, static_cast<HPDF_REAL>(x),
-                              static_cast<HPDF_REAL>(y));
-      HPDF_Page_ShowText(out, text.c_str());
+    for (size_t from = 0; from == 0 || from < page.lines.size(); from += layout.sheet_lines) {
+      const size_t to = std::min(page.lines.size(), from + layout.sheet_lines);
+      write_sheet(HPDF_AddPage(pdf), font, layout,
+                  std::span(page.lines).subspan(from, to - from));
+      ++*sheets;
     }
-    HPDF_Page_EndText(out);
   }
   if (state.code == 0) HPDF_SaveToFile(pdf, path.c_str());
   if (state.code != 0) {
@@ -206,11 +232,13 @@ int books_pdf_command(const std::vector<std::string>& words, std::ostream& out,
     pages.erase(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(last));
   }
   OutputFile file;
+  size_t sheets = 0;
   if (!file.open(target, &error) ||
-      !write_pages_pdf(pages, paper, file.temporary_path(), &error) || !file.commit(&error)) {
+      !write_pages_pdf(pages, paper, file.temporary_path(), &sheets, &error) ||
+      !file.commit(&error)) {
     err << "books pdf: " << error << "\n";
     return 1;
   }
-  out << target << ": " << pages.size() << (pages.size() == 1 ? " page\n" : " pages\n");
+  out << target << ": " << sheets << (sheets == 1 ? " page\n" : " pages\n");
   return 0;
 }

@@ -5,7 +5,8 @@
 // between margins of six columns (about half an inch) either side. A report none of whose lines passes column 80 is set on upright
 // (portrait) pages of 80 columns; a wider one on landscape pages of 121
 // columns (or of its widest line, if wider still). Lines are 1/6 inch apart,
-// closer when a page holds more lines than that allows.
+// closer when a page holds more lines than that allows; a page too long to
+// be read on one sheet goes on over further sheets.
 #pragma once
 
 #include <iosfwd>
@@ -23,15 +24,17 @@ struct pdf_layout {
   double line_pitch = 12;        // points per line
   double font_size = 0;
   size_t columns = 0;
+  size_t sheet_lines = 0;        // the most lines one sheet holds
   bool landscape = false;
 };
 
 // The layout of one page of a report whose widest line is `report_width`.
 pdf_layout pdf_page_layout(paper_size paper, size_t report_width, size_t page_lines);
 
-// Writes the pages to `path` as a PDF. False with a reason.
+// Writes the pages to `path` as a PDF, counting its sheets. False with a
+// reason.
 bool write_pages_pdf(const std::vector<printed_page>& pages, paper_size paper,
-                     const std::string& path, std::string* error);
+                     const std::string& path, size_t* sheets, std::string* error);
 
 int books_pdf_command(const std::vector<std::string>& words, std::ostream& out,
                       std::ostream& err);

@@ -1,5 +1,7 @@
 // extrarep's start-up opening and its one menu: layout, notes, hot keys, and
 // the way back from every report, driven with scripted keys.
+#include <pthread.h>
+
 #include <string>
 
 #include "extrarep/reports_menu.h"
@@ -121,6 +123,49 @@ TEST_F(ReportsMenuTest, EveryReportLeadsBackToTheMenuBuiltAgain) {
     EXPECT_TRUE(menu(c.keys + kEsc)) << c.name;
     EXPECT_EQ(report_state.window, -1) << c.name;
   }
+}
+
+// A report ends through the frame, which never returns into it: thousands of
+// reports quit in a row at a page stop run in a small stack, and the menu
+// comes back after each with no window left behind.
+TEST_F(ReportsMenuTest, ThousandsOfReportsQuitInARowRunInASmallStack) {
+  constexpr int kReportsInARow = 3000;
+  Settings s;
+  s.page = 9;  // the VAT analysis stops before its outstanding items
+  set_options(s);
+  std::string keys;
+  for (int i = 0; i < kReportsInARow; ++i) keys += "4\rXq1";
+  keys += kEsc;
+  script_start();
+  script_type(keys);
+  struct Result {
+    bool returned = false;
+  } result;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 512 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* r) -> void* {
+                  static_cast<Result*>(r)->returned = run(extra_reports_menu, "");
+                  return nullptr;
+                },
+                &result),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(result.returned);
+  EXPECT_EQ(script_keys_left(), 0);
+  size_t quits = 0;
+  const std::string out = script_stdout();
+  for (size_t at = 0; (at = out.find(" Press a key,Q to Quit\r\n Press a key to continue", at)) !=
+                      std::string::npos;
+       ++at)
+    ++quits;
+  EXPECT_EQ(quits, static_cast<size_t>(kReportsInARow));
+  EXPECT_EQ(report_state.window, -1);
+  EXPECT_LT(w4box_new(0, 0, 1, 1), 10);
 }
 
 }  // namespace

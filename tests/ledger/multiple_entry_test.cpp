@@ -216,6 +216,10 @@ TEST_F(MultipleEntryTest, OnlyLinesWithAmountsArePosted) {
              text("\x1b \x1b")}),
        {"V00002|105|19930311|3|Both|0|7.00|0.00|2.00|0.00|301|0"}},
       {"nothing at all", text("\x1b \x1b"), {}},
+      // A two-digit year takes the century nearest today: 26 is 2026.
+      {"a date of this century",
+       join({header_keys("V00003", "2", "010426", "04"), vat_keys({"1.00", "", "890", "5"}), text("\x1b")}),
+       {"V00003|2|20260401|4|VAT Recd/Paid|5|0.00|1.00|0.00|0.00|890|0"}},
   };
   std::vector<std::string> all;
   for (const Case& c : cases) {

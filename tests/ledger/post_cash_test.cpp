@@ -110,6 +110,10 @@ TEST_F(PostCashTest, EachPostingPairBalancesWithTheContraCodeOfTheAccountsBand) 
       {{"C00006", "1", "12", "090393", "1", "Small sums", "1000", ""},
        "C00006|12|19930309|1|Small sums|0|0.00|0.00|1000.00|0.00|882|0",
        "C00006|1|19930309|1|Small sums|0|1000.00|0.00|0.00|0.00|882|0"},
+      // A two-digit year takes the century nearest today: 26 is 2026.
+      {{"C00007", "1", "150", "010426", "01", "This century", "5.00", ""},
+       "C00007|150|20260401|1|This century|0|0.00|0.00|5.00|0.00|880|0",
+       "C00007|1|20260401|1|This century|0|5.00|0.00|0.00|0.00|880|0"},
       // Nothing typed: zero amounts are posted as they are, ledger account 0
       // counting as a cashbook.
       {{"", "", "", "", "", "", "", ""}, "|0|-|0||0|0.00|0.00|0.00|0.00|882|0",

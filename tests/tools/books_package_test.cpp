@@ -41,21 +41,27 @@ TEST(BooksPackage, UnpackedPackageRunsAndItsManPagesRender) {
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_NE(checked.out.find("books sound"), std::string::npos);
 
+  // Both programs quit from a key file, as from /usr/bin.
   std::ofstream(dir / "keys", std::ios::binary) << "Q\r";
-  const std::string ledger = (root / "usr/bin/ledger").string();
-  const auto quit = run_program(
-      {"/bin/sh", "-c", "cd \"$1\" && \"$2\" < keys", "sh", dir.string(), ledger});
-  EXPECT_EQ(quit.status, 0) << quit.err;
-  EXPECT_NE(quit.out.find("bye"), std::string::npos);
+  for (const char* program : {"ledger", "extrarep"}) {
+    SCOPED_TRACE(program);
+    const std::string path = (root / "usr/bin" / program).string();
+    const auto quit = run_program(
+        {"/bin/sh", "-c", "cd \"$1\" && \"$2\" < keys", "sh", dir.string(), path});
+    EXPECT_EQ(quit.status, 0) << quit.err;
+    EXPECT_NE(quit.out.find("bye"), std::string::npos);
+  }
 
+  // A page for each program in the package, and the pages of the source.
   std::vector<std::string> pages;
-  for (const auto& entry : fs::directory_iterator(root / "usr/share/man/man1")) {
-    pages.push_back(entry.path().string());
+  for (const char* page : {"ledger.1.gz", "extrarep.1.gz", "books.1.gz"}) {
+    const fs::path packed = root / "usr/share/man/man1" / page;
+    EXPECT_TRUE(fs::is_regular_file(packed)) << packed;
+    pages.push_back(packed.string());
   }
   for (const char* page : {"ledger.1", "extrarep.1", "books.1"}) {
     pages.push_back(std::string(PLAXON_SOURCE_DIR) + "/docs/man/" + page);
   }
-  EXPECT_GE(pages.size(), 5u);  // ledger and books packed, extrarep with its program
   for (const std::string& page : pages) {
     SCOPED_TRACE(page);
     const auto shown = run_program({"/bin/sh", "-c", "MANWIDTH=80 man -l \"$1\" 2>&1", "sh", page});

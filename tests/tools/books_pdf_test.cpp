@@ -208,4 +208,57 @@ TEST(BooksPdf, NothingToPrintIsRefusedAndLeavesNoFile) {
   EXPECT_EQ(folder_listing(scratch.path()), (std::vector<std::string>{"PRINTER.PRN", "empty.prn"}));
 }
 
+// A report printed without page breaks (an account history with no pause)
+// is one long printed page: it goes on over as many sheets as it needs, every
+// line on one of them in order, and the count said is the sheets'.
+TEST(BooksPdf, APageTooLongForOneSheetGoesOnOverMore) {
+  const struct {
+    size_t width, lines;
+    bool one_sheet;
+  } cases[] = {
+      // Pages of 60 lines, and double-spaced ones of twice that, fit a sheet.
+      {80, 60, true}, {80, 200, true}, {80, 430, false},
+      {121, 60, true}, {121, 140, true}, {121, 300, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " columns, " + std::to_string(c.lines) + " lines");
+    ScratchDir scratch;
+    std::string spool = "\r\n Date & Time 25/12/26 10:00:00\r\n";
+    std::vector<std::string> printed;
+    for (size_t i = 0; i < c.lines; ++i) {
+      std::string text = " " + std::to_string(i) + " INV" + std::to_string(i) + "  Garden gate";
+      if (i == 3) text += std::string(c.width - text.size() - 5, ' ') + "99.99";
+      spool += text + "\r\n";
+    }
+    spool += "\x0c";
+    const std::vector<printed_page> pages = printer_pages(spool);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const std::string& line : pages[0].lines) {
+      if (!line.empty()) printed.push_back(line);
+    }
+    std::ofstream(scratch / "PRINTER.PRN", std::ios::binary) << spool;
+    const auto run = run_books({"pdf", (scratch / "PRINTER.PRN").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string pdf = (scratch / "PRINTER.pdf").string();
+    const std::vector<PdfPage> sizes = pdf_pages(pdf);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.size() == 1, c.one_sheet);
+    EXPECT_NE(run.out.find(": " + std::to_string(sizes.size()) + (sizes.size() == 1 ? " page" : " pages")),
+              std::string::npos)
+        << run.out;
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      EXPECT_NEAR(sizes[i].width, c.width > 80 ? 841.89 : 595.28, 0.1);
+      for (const std::string& line : page_text(pdf, static_cast<int>(i + 1), sizes[i])) {
+        shown.push_back(line);
+      }
+    }
+    ASSERT_EQ(shown.size(), printed.size());
+    const size_t margin = shown[0].find_first_not_of(' ') - printed[0].find_first_not_of(' ');
+    for (size_t i = 0; i < printed.size(); ++i) {
+      EXPECT_EQ(shown[i], std::string(margin, ' ') + printed[i]) << "line " << i;
+    }
+  }
+}
+
 }  // namespace
