@@ -5,7 +5,8 @@
 // is the last block written, and the header last of all.
 //
 // The new tree goes into a file of its own beside the index (NAME.NDX.NEW),
-// which is synced and then renamed over the index, and the folder synced:
+// which is synced and then renamed over the index, and the folder synced
+// (for queued appends going in, the syncs wait for the index's next sync):
 // whenever the program stops, the index file is the whole old tree or the
 // whole new one, never a mixture nor a header pointing past its blocks.
 #include <algorithm>
