@@ -259,7 +259,7 @@ int f4decimals(int field) {
 const char* f4as_text(int field) {
   FieldRef r = checked_field(field);
   if (!r.table) return "";
-  return hold_text(std::string(raw(r)));
+  return hold_text(raw(r));
 }
 
 namespace engine {
