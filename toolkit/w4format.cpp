@@ -60,20 +60,28 @@ std::string_view double_into(double value, int width, int decimals, Formatted& o
   // Rounded half away from zero at the last decimal shown.
   const double scaled = std::round(std::fabs(value) * kPowersOfTen[decimals]);
   if (!std::isfinite(scaled)) return stars(out, width);
-  // The digits of the scaled value; a whole number held exactly needs none
-  // of the printf machinery.
-  char digits[400];
-  size_t n;
-  if (scaled < kExactIntegers) {
-    n = static_cast<size_t>(
-        std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(scaled)).ptr -
-        digits);
-  } else {
-    n = static_cast<size_t>(std::snprintf(digits, sizeof digits, "%.0f", scaled));
-  }
-  // At least one digit before the decimals ("0" below 1), then the sign
-  // and the point.
   const size_t d = static_cast<size_t>(decimals);
+  const bool negative = value < 0 && scaled != 0;  // a value that rounds to zero has no sign
+  if (scaled < kExactIntegers) {
+    // A whole number held exactly: its digits from the right, the decimals
+    // first (at least one digit before the point, "0" below 1), then the
+    // point, the whole part and the sign.
+    char body[48];
+    char* const end = body + sizeof body;
+    char* p = end;
+    auto units = static_cast<unsigned long long>(scaled);
+    for (size_t i = 0; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
+    if (d > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + units % 10);
+      units /= 10;
+    } while (units > 0);
+    if (negative) *--p = '-';
+    return fit({p, static_cast<size_t>(end - p)}, width, out);
+  }
+  char digits[400];
+  const auto n = static_cast<size_t>(std::snprintf(digits, sizeof digits, "%.0f", scaled));
+  // At least one digit before the decimals, then the sign and the point.
   char padded[420];
   const size_t zeros = n < d + 1 ? d + 1 - n : 0;
   std::memset(padded, '0', zeros);
@@ -81,7 +89,7 @@ std::string_view double_into(double value, int width, int decimals, Formatted& o
   const size_t whole = zeros + n - d;
   char body[kMaxWidth + 420];
   size_t at = 0;
-  if (value < 0 && scaled != 0) body[at++] = '-';  // a value that rounds to zero has no sign
+  if (negative) body[at++] = '-';
   std::memcpy(body + at, padded, whole);
   at += whole;
   if (d > 0) {
