@@ -1,6 +1,9 @@
 #include "reports/report_text.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/d4.h"
 #include "toolkit/w4.h"
@@ -9,11 +12,34 @@ namespace {
 
 // The engine's date text lives in a reused buffer; a date it cannot format
 // prints as blanks of the picture's width.
-std::string pictured(const char* ccyymmdd, const char* picture) {
+std::string date_shown(const char* ccyymmdd, const char* picture) {
   const char* shown = c4date_picture(ccyymmdd, picture);
   std::string s = shown ? shown : "";
   s.resize(std::char_traits<char>::length(picture), ' ');
   return s;
+}
+
+// The last date shown through each picture, kept: a listing in account or
+// reference order prints the same date on runs of lines.
+const std::string& pictured(const char* ccyymmdd, const char* picture) {
+  struct Shown {
+    std::string picture, date, text;
+  };
+  constexpr size_t kPictures = 8;
+  static std::vector<Shown> last;
+  const std::string_view date = ccyymmdd ? ccyymmdd : "";
+  auto it = std::find_if(last.begin(), last.end(),
+                         [picture](const Shown& s) { return s.picture == picture; });
+  if (it == last.end()) {
+    if (last.size() == kPictures) last.clear();
+    last.push_back({picture, std::string(date), date_shown(ccyymmdd, picture)});
+    return last.back().text;
+  }
+  if (it->date != date) {
+    it->date.assign(date);
+    it->text = date_shown(ccyymmdd, picture);
+  }
+  return it->text;
 }
 
 }  // namespace
