@@ -2,6 +2,7 @@
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
@@ -97,15 +98,17 @@ LedgerItem ledger_item() {
 }
 
 void print_item(const LedgerItem& item) {
-  report_picture_line(1, item.date.c_str(), "DD MMM YY");
-  ++report_state.line_count;
+  static LineText line;
+  line.at(1, report_picture_text(item.date.c_str(), "DD MMM YY"));
   for (const std::string* text : {&item.account, &item.reference, &item.nominal, &item.details})
-    report_after(text->c_str());
-  report_after(item.reconciled.c_str(), 2);
+    line.after(*text);
+  line.after(item.reconciled, 2);
   add_to_totals(item.money);
-  report_amount_at(kDebitColumn, item.money.debit());
-  report_amount_at(kCreditColumn, item.money.credit());
-  report_amount_at(kBalanceColumn, report_state.account_totals.balance());
+  line.amount_at(kDebitColumn, item.money.debit());
+  line.amount_at(kCreditColumn, item.money.credit());
+  line.amount_at(kBalanceColumn, report_state.account_totals.balance());
+  line.write_as_next_line();
+  ++report_state.line_count;
 }
 
 void print_item_line() { print_item(ledger_item()); }

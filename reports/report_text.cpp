@@ -44,6 +44,10 @@ const std::string& pictured(const char* ccyymmdd, const char* picture) {
 
 }  // namespace
 
+const std::string& report_picture_text(const char* ccyymmdd, const char* picture) {
+  return pictured(ccyymmdd, picture);
+}
+
 std::string report_date_text(int field, const char* picture) {
   return pictured(f4as_text(field), picture);
 }
