@@ -92,9 +92,9 @@ void print_item_columns() {
 
 LedgerItem ledger_item() {
   const BookHandles& h = book_handles;
-  return {f4as_text(h.date),    f4as_text(h.acc_no),  f4as_text(h.cashref2),
-          f4as_text(h.nl_no),   f4as_text(h.details), f4as_text(h.bank_rec),
-          ledger_record_money()};
+  const auto text = [](int field) { return std::string(f4as_view(field)); };
+  return {text(h.date),  text(h.acc_no),  text(h.cashref2), text(h.nl_no),
+          text(h.details), text(h.bank_rec), ledger_record_money()};
 }
 
 void print_item(const LedgerItem& item) {

@@ -40,7 +40,7 @@ void LineText::at(int column, std::string_view text) { add(false, column, text);
 
 void LineText::after(std::string_view text, int blanks) { add(true, blanks, text); }
 
-void LineText::field_after(int field, int blanks) { after(f4as_text(field), blanks); }
+void LineText::field_after(int field, int blanks) { after(f4as_view(field), blanks); }
 
 void LineText::date_after(int field, const char* picture) {
   after(report_date_text(field, picture));

@@ -1,6 +1,7 @@
 #include "reports/report_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,9 @@ const std::string& pictured(const char* ccyymmdd, const char* picture) {
   constexpr size_t kPictures = 8;
   static std::vector<Shown> last;
   const std::string_view date = ccyymmdd ? ccyymmdd : "";
-  auto it = std::find_if(last.begin(), last.end(),
-                         [picture](const Shown& s) { return s.picture == picture; });
+  auto it = std::find_if(last.begin(), last.end(), [picture](const Shown& s) {
+    return std::strcmp(s.picture.c_str(), picture) == 0;
+  });
   if (it == last.end()) {
     if (last.size() == kPictures) last.clear();
     last.push_back({picture, std::string(date), date_shown(ccyymmdd, picture)});

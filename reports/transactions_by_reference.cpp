@@ -41,7 +41,7 @@ void column_heading(const char* heading, const char* heading_printed, const char
 void transaction_line() {
   const BookHandles& h = book_handles;
   static LineText line;
-  line.at(kMargin, f4as_text(h.cashref2));
+  line.at(kMargin, f4as_view(h.cashref2));
   line.field_after(h.acc_no);
   line.date_after(h.date, "DD/MM/YY");
   line.field_after(h.period);

@@ -25,6 +25,15 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1
                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr double kExactIntegers = 9007199254740992.0;  // 2^53: every whole number below is exact
 
+// std::round for a value not below 0, without the library call for those
+// below 2^53: the whole part of such a value, and what is left after it,
+// are exact.
+double round_half_away(double x) {
+  if (!(x < kExactIntegers)) return std::round(x);
+  const auto whole = static_cast<unsigned long long>(x);
+  return static_cast<double>(x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
+}
+
 int clamp_width(int width) { return width < 0 ? 0 : (width > kMaxWidth ? kMaxWidth : width); }
 
 // The formatted number: exactly `width` characters.
@@ -58,7 +67,7 @@ std::string_view double_into(double value, int width, int decimals, Formatted& o
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   if (decimals > width - 1) decimals = width > 0 ? width - 1 : 0;
   // Rounded half away from zero at the last decimal shown.
-  const double scaled = std::round(std::fabs(value) * kPowersOfTen[decimals]);
+  const double scaled = round_half_away(std::fabs(value) * kPowersOfTen[decimals]);
   if (!std::isfinite(scaled)) return stars(out, width);
   const size_t d = static_cast<size_t>(decimals);
   const bool negative = value < 0 && scaled != 0;  // a value that rounds to zero has no sign
