@@ -1,5 +1,8 @@
 #include "reports/account_sections.h"
 
+#include <string>
+#include <string_view>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "reports/line_text.h"
@@ -90,25 +93,49 @@ void print_item_columns() {
   report_line(1, "--------- --- ---------- ---------------  -- --------- --------- --------- ");
 }
 
-LedgerItem ledger_item() {
+namespace {
+
+// The texts of an item line, held in a LedgerItem or standing in the record
+// buffer.
+struct ItemTexts {
+  std::string_view date, account, reference, nominal, details, reconciled;
+};
+
+ItemTexts record_texts() {
   const BookHandles& h = book_handles;
-  const auto text = [](int field) { return std::string(f4as_view(field)); };
-  return {text(h.date),  text(h.acc_no),  text(h.cashref2), text(h.nl_no),
-          text(h.details), text(h.bank_rec), ledger_record_money()};
+  return {f4as_view(h.date),  f4as_view(h.acc_no),  f4as_view(h.cashref2),
+          f4as_view(h.nl_no), f4as_view(h.details), f4as_view(h.bank_rec)};
 }
 
-void print_item(const LedgerItem& item) {
+void print_item(const ItemTexts& texts, const MoneyColumns& money) {
   static LineText line;
-  line.at(1, report_picture_text(item.date.c_str(), "DD MMM YY"));
-  for (const std::string* text : {&item.account, &item.reference, &item.nominal, &item.details})
-    line.after(*text);
-  line.after(item.reconciled, 2);
-  add_to_totals(item.money);
-  line.amount_at(kDebitColumn, item.money.debit());
-  line.amount_at(kCreditColumn, item.money.credit());
+  line.at(1, report_picture_text(texts.date, "DD MMM YY"));
+  for (std::string_view text : {texts.account, texts.reference, texts.nominal, texts.details})
+    line.after(text);
+  line.after(texts.reconciled, 2);
+  add_to_totals(money);
+  line.amount_at(kDebitColumn, money.debit());
+  line.amount_at(kCreditColumn, money.credit());
   line.amount_at(kBalanceColumn, report_state.account_totals.balance());
   line.write_as_next_line();
   ++report_state.line_count;
 }
 
-void print_item_line() { print_item(ledger_item()); }
+}  // namespace
+
+LedgerItem ledger_item() {
+  const ItemTexts t = record_texts();
+  return {std::string(t.date),    std::string(t.account), std::string(t.reference),
+          std::string(t.nominal), std::string(t.details), std::string(t.reconciled),
+          ledger_record_money()};
+}
+
+void print_item(const LedgerItem& item) {
+  print_item({item.date, item.account, item.reference, item.nominal, item.details,
+              item.reconciled},
+             item.money);
+}
+
+// Straight from the record buffer, which nothing moves while the line is
+// put together.
+void print_item_line() { print_item(record_texts(), ledger_record_money()); }

@@ -34,6 +34,23 @@ double round_half_away(double x) {
   return static_cast<double>(x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
 }
 
+// "00" to "99": two digits written at once.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the two digits of `pair` (below 100) just before `p`.
+char* put_pair(char* p, unsigned long long pair) {
+  p -= 2;
+  std::memcpy(p, kDigitPairs.data() + 2 * pair, 2);
+  return p;
+}
+
 int clamp_width(int width) { return width < 0 ? 0 : (width > kMaxWidth ? kMaxWidth : width); }
 
 // The formatted number: exactly `width` characters.
@@ -79,12 +96,18 @@ std::string_view double_into(double value, int width, int decimals, Formatted& o
     char* const end = body + sizeof body;
     char* p = end;
     auto units = static_cast<unsigned long long>(scaled);
-    for (size_t i = 0; i < d; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
-    if (d > 0) *--p = '.';
-    do {
+    size_t done = 0;
+    for (; done + 2 <= d; done += 2, units /= 100) p = put_pair(p, units % 100);
+    if (done < d) {
       *--p = static_cast<char>('0' + units % 10);
       units /= 10;
-    } while (units > 0);
+    }
+    if (d > 0) *--p = '.';
+    for (; units >= 100; units /= 100) p = put_pair(p, units % 100);
+    if (units >= 10)
+      p = put_pair(p, units);
+    else
+      *--p = static_cast<char>('0' + units);
     if (negative) *--p = '-';
     return fit({p, static_cast<size_t>(end - p)}, width, out);
   }
