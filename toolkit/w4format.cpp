@@ -56,28 +56,30 @@ int clamp_width(int width) { return width < 0 ? 0 : (width > kMaxWidth ? kMaxWid
 // The formatted number: exactly `width` characters.
 using Formatted = std::array<char, kMaxWidth + 1>;
 
-std::string_view stars(Formatted& out, int width) {
-  std::memset(out.data(), '*', static_cast<size_t>(width));
-  return {out.data(), static_cast<size_t>(width)};
+// Each writer below puts exactly the (clamped) width of characters at `out`,
+// which has room for them.
+std::string_view stars(char* out, int width) {
+  std::memset(out, '*', static_cast<size_t>(width));
+  return {out, static_cast<size_t>(width)};
 }
 
 // `body` right-aligned in `width`, or all "*" when it is longer.
-std::string_view fit(std::string_view body, int width, Formatted& out) {
+std::string_view fit(std::string_view body, int width, char* out) {
   if (static_cast<int>(body.size()) > width) return stars(out, width);
   const size_t blanks = static_cast<size_t>(width) - body.size();
-  std::memset(out.data(), ' ', blanks);
-  std::memcpy(out.data() + blanks, body.data(), body.size());
-  return {out.data(), static_cast<size_t>(width)};
+  std::memset(out, ' ', blanks);
+  std::memcpy(out + blanks, body.data(), body.size());
+  return {out, static_cast<size_t>(width)};
 }
 
-std::string_view long_into(long value, int width, Formatted& out) {
+std::string_view long_into(long value, int width, char* out) {
   width = clamp_width(width);
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   return fit({digits, static_cast<size_t>(end - digits)}, width, out);
 }
 
-std::string_view double_into(double value, int width, int decimals, Formatted& out) {
+std::string_view double_into(double value, int width, int decimals, char* out) {
   width = clamp_width(width);
   if (!std::isfinite(value)) return stars(out, width);
   if (decimals < 0) decimals = 0;
@@ -136,12 +138,12 @@ std::string_view double_into(double value, int width, int decimals, Formatted& o
 
 std::string format_long(long value, int width) {
   Formatted out;
-  return std::string(long_into(value, width, out));
+  return std::string(long_into(value, width, out.data()));
 }
 
 std::string format_double(double value, int width, int decimals) {
   Formatted out;
-  return std::string(double_into(value, width, decimals, out));
+  return std::string(double_into(value, width, decimals, out.data()));
 }
 
 }  // namespace toolkit
@@ -150,31 +152,25 @@ using toolkit::Formatted;
 
 void w4format_long(long value, int width, char* out) {
   if (out == nullptr) return;
-  Formatted text;
-  const std::string_view s = toolkit::long_into(value, width, text);
-  std::memcpy(out, s.data(), s.size());
-  out[s.size()] = '\0';
+  out[toolkit::long_into(value, width, out).size()] = '\0';
 }
 
 void w4format_double(double value, int width, int decimals, char* out) {
   if (out == nullptr) return;
-  Formatted text;
-  const std::string_view s = toolkit::double_into(value, width, decimals, text);
-  std::memcpy(out, s.data(), s.size());
-  out[s.size()] = '\0';
+  out[toolkit::double_into(value, width, decimals, out).size()] = '\0';
 }
 
 int w4int_at(int row, int column, int value, int width) {
   Formatted text;
-  return toolkit::current_write(row, column, toolkit::long_into(value, width, text));
+  return toolkit::current_write(row, column, toolkit::long_into(value, width, text.data()));
 }
 
 int w4long_at(int row, int column, long value, int width) {
   Formatted text;
-  return toolkit::current_write(row, column, toolkit::long_into(value, width, text));
+  return toolkit::current_write(row, column, toolkit::long_into(value, width, text.data()));
 }
 
 int w4double_at(int row, int column, double value, int width, int decimals) {
   Formatted text;
-  return toolkit::current_write(row, column, toolkit::double_into(value, width, decimals, text));
+  return toolkit::current_write(row, column, toolkit::double_into(value, width, decimals, text.data()));
 }
