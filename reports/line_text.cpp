@@ -1,31 +1,37 @@
 #include "reports/line_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/d4.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
 
 void LineText::write_held() {
-  w4text_at(w4row_now() + 1, 0, text_.c_str());
+  text_[held_] = '\0';
+  w4text_at(w4row_now() + 1, 0, text_.data());
   written_ = true;
 }
 
 void LineText::add(bool after, int place, std::string_view text) {
-  if (width_ < 0) width_ = w4width();
+  if (width_ < 0) {
+    width_ = std::max(w4width(), 0);
+    if (text_.size() < static_cast<size_t>(width_) + 1) text_.resize(static_cast<size_t>(width_) + 1);
+  }
   if (!placed_) {
     const int column = std::max(after ? end_ + place : place, 0);
     const auto from = static_cast<size_t>(column);
-    if (from >= text_.size() && from + text.size() <= static_cast<size_t>(width_)) {
+    if (from >= held_ && from + text.size() <= static_cast<size_t>(width_)) {
       // An empty item moves the place and writes nothing, not even blanks.
       if (!text.empty()) {
-        text_.append(from - text_.size(), ' ');
-        text_.append(text);
+        std::memset(text_.data() + held_, ' ', from - held_);
+        std::memcpy(text_.data() + from, text.data(), text.size());
+        held_ = from + text.size();
       }
       end_ = column + static_cast<int>(text.size());
       return;
     }
-    if (!text_.empty()) write_held();
+    if (held_ > 0) write_held();
     placed_ = true;
   }
   // The placed write itself: the first of the line goes to the next line.
@@ -54,8 +60,9 @@ void LineText::amount_at(int column, double value, int width) {
 }
 
 void LineText::write_as_next_line() {
+  if (width_ < 0) text_.resize(std::max(text_.size(), size_t(1)));  // a line without items
   if (!placed_) write_held();
-  text_.clear();
+  held_ = 0;
   width_ = -1;
   end_ = 0;
   placed_ = written_ = false;

@@ -32,7 +32,10 @@ class LineText {
   void add(bool after, int place, std::string_view text);
   void write_held();
 
-  std::string text_;   // the line held, as it prints
+  // The line held, as it prints: its first held_ bytes, in a buffer of the
+  // window's width and a NUL.
+  std::string text_;
+  size_t held_ = 0;
   int end_ = 0;        // the column after the last item
   int width_ = -1;     // the report window's, read at the line's first item
   bool placed_ = false;  // the line goes out item by item from here on
