@@ -25,15 +25,6 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1
                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr double kExactIntegers = 9007199254740992.0;  // 2^53: every whole number below is exact
 
-// std::round for a value not below 0, without the library call for those
-// below 2^53: the whole part of such a value, and what is left after it,
-// are exact.
-double round_half_away(double x) {
-  if (!(x < kExactIntegers)) return std::round(x);
-  const auto whole = static_cast<unsigned long long>(x);
-  return static_cast<double>(x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
-}
-
 // "00" to "99": two digits written at once.
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -85,19 +76,22 @@ std::string_view double_into(double value, int width, int decimals, char* out) {
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   if (decimals > width - 1) decimals = width > 0 ? width - 1 : 0;
-  // Rounded half away from zero at the last decimal shown.
-  const double scaled = round_half_away(std::fabs(value) * kPowersOfTen[decimals]);
-  if (!std::isfinite(scaled)) return stars(out, width);
+  // Rounded half away from zero at the last decimal shown. Below 2^53 the
+  // whole part of the scaled value, and what is left after it, are exact:
+  // the rounding needs neither the library call nor a trip back to double.
+  const double raw = std::fabs(value) * kPowersOfTen[decimals];
   const size_t d = static_cast<size_t>(decimals);
-  const bool negative = value < 0 && scaled != 0;  // a value that rounds to zero has no sign
-  if (scaled < kExactIntegers) {
-    // A whole number held exactly: its digits from the right, the decimals
-    // first (at least one digit before the point, "0" below 1), then the
-    // point, the whole part and the sign.
+  if (raw < kExactIntegers) {
+    auto whole = static_cast<long long>(raw);
+    if (raw - static_cast<double>(whole) >= 0.5) ++whole;
+    const bool negative = value < 0 && whole != 0;  // a value that rounds to zero has no sign
+    // Its digits from the right, the decimals first (at least one digit
+    // before the point, "0" below 1), then the point, the whole part and
+    // the sign.
     char body[48];
     char* const end = body + sizeof body;
     char* p = end;
-    auto units = static_cast<unsigned long long>(scaled);
+    auto units = static_cast<unsigned long long>(whole);
     size_t done = 0;
     for (; done + 2 <= d; done += 2, units /= 100) p = put_pair(p, units % 100);
     if (done < d) {
@@ -113,6 +107,9 @@ std::string_view double_into(double value, int width, int decimals, char* out) {
     if (negative) *--p = '-';
     return fit({p, static_cast<size_t>(end - p)}, width, out);
   }
+  const double scaled = std::round(raw);
+  if (!std::isfinite(scaled)) return stars(out, width);
+  const bool negative = value < 0;  // not below 2^53 once scaled: never rounds to zero
   char digits[400];
   const auto n = static_cast<size_t>(std::snprintf(digits, sizeof digits, "%.0f", scaled));
   // At least one digit before the decimals, then the sign and the point.
