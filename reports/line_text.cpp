@@ -53,10 +53,21 @@ void LineText::date_after(int field, const char* picture) {
 }
 
 void LineText::amount_at(int column, double value, int width) {
+  // The number writers fill exactly the width, cut to 0..128.
+  const auto filled = static_cast<size_t>(std::clamp(width, 0, 128));
+  const auto from = static_cast<size_t>(std::max(column, 0));
+  if (width_ >= 0 && !placed_ && filled > 0 && from >= held_ &&
+      from + filled <= static_cast<size_t>(width_)) {
+    // Formatted in place, its NUL at most on the buffer's last byte.
+    std::memset(text_.data() + held_, ' ', from - held_);
+    w4format_double(value, width, 2, text_.data() + from);
+    held_ = from + filled;
+    end_ = static_cast<int>(held_);
+    return;
+  }
   char digits[130];
   w4format_double(value, width, 2, digits);
-  // The number writers fill exactly the width, cut to 0..128.
-  at(column, std::string_view(digits, static_cast<size_t>(std::clamp(width, 0, 128))));
+  at(column, std::string_view(digits, filled));
 }
 
 void LineText::write_as_next_line() {
