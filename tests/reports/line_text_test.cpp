@@ -91,7 +91,9 @@ TEST_F(LineTextTest, SameBytesAsTheItemsWrittenAtTheirPlaces) {
     SCOPED_TRACE(c.name);
     const std::string placed = stream_of(c.width, c.items, as_placed_writes);
     EXPECT_EQ(stream_of(c.width, c.items, as_line_text), placed);
-    if (!c.stream.empty()) EXPECT_EQ(placed, c.stream);
+    if (!c.stream.empty()) {
+      EXPECT_EQ(placed, c.stream);
+    }
   }
 }
 
