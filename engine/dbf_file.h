@@ -49,6 +49,10 @@ class DbfFile {
 
   // Whole reads and writes: false on any error or short transfer.
   bool read_at(uint64_t offset, std::span<uint8_t> out) const;
+  // A hint that `count` bytes at `offset` will be read soon (reads mapped).
+  void prefetch(uint64_t offset, size_t count) const {
+    if (map_reads_) read_map_.prefetch(known_size_, offset, count);
+  }
   bool write_at(uint64_t offset, std::span<const uint8_t> bytes);
   // Writes bytes that end the file's data (an appended record with the end
   // mark). With appends mapped the file may be left longer than the data

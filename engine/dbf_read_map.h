@@ -39,9 +39,26 @@ class DbfReadMap {
     if (!out.empty()) __builtin_memcpy(out.data(), base_ + offset, out.size());
     return true;
   }
+  // Asks the processor to fetch the bytes at `offset` into its cache ahead
+  // of a read; nothing when they lie outside what is mapped of the file.
+  // Never faults: a prefetch of a page not yet mapped is simply dropped.
+  void prefetch(uint64_t file_size, uint64_t offset, size_t count) const {
+    const uint64_t end = offset + count;
+    if (count == 0 || end < offset || end > file_size || end > length_) return;
+    for (uint64_t at = offset & ~uint64_t(63); at < end; at += 64) fetch_line(base_ + at);
+  }
   void unmap();
 
  private:
+  // GCC drops a __builtin_prefetch that stands under a condition, as code
+  // without effect; the instruction itself stays.
+  static void fetch_line(const uint8_t* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p);
+#endif
+  }
   bool cover(int fd, uint64_t file_size, uint64_t end);
 
   const uint8_t* base_ = nullptr;

@@ -127,6 +127,11 @@ class NdxFile {
   uint32_t first();
   uint32_t last();
   uint32_t next();
+  // The record numbers of the leaf the cursor stands in, and the cursor's
+  // slot among them: what the next steps forward will return, for reading
+  // their records ahead. Empty when the cursor stands on no entry or its
+  // leaf is not held decoded. Valid until the next operation on the index.
+  std::span<const uint32_t> leaf_records(size_t* slot) const;
   uint32_t prev();
   // Positions at the first entry whose key is >= `key`; sets *exact when the
   // key there equals `key`. Returns its record number, 0 past the last entry.

@@ -295,6 +295,20 @@ uint32_t NdxFile::last() {
   return im.settle_backward(&status);
 }
 
+std::span<const uint32_t> NdxFile::leaf_records(size_t* slot) const {
+  Impl& im = *impl_;
+  *slot = 0;
+  if (im.off != Impl::Off::none || im.cursor.empty() || im.seek_later || !im.queued_records.empty())
+    return {};
+  const Impl::Step top = im.cursor.back();
+  const NdxNodeRef* node = im.cache.find(top.block);
+  if (!node || !(*node)->leaf || top.slot < 0) return {};
+  const std::vector<uint32_t>& records = (*node)->records;
+  if (size_t(top.slot) >= records.size()) return {};
+  *slot = size_t(top.slot);
+  return records;
+}
+
 uint32_t NdxFile::next() {
   Impl& im = *impl_;
   apply_queue_noting();

@@ -3,6 +3,7 @@
 // any move. A failure to write it has been reported by then, and the move
 // goes on: a move that refused to happen would hold loops over the table in
 // place for ever.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,22 @@ namespace {
 
 // Reads the record an index cursor returned and notes the cursor as standing
 // at it.
+// Records an index walk comes to lie anywhere in the table, so each read is
+// likely a miss of the processor's cache: a step forward asks for the record
+// this many entries further on in the leaf (and, on a leaf's first entry,
+// for all up to there), so that it is at hand when the walk gets to it.
+constexpr size_t kReadAhead = 8;
+
+void read_ahead(const TableSlot& t, const NdxFile& file) {
+  size_t slot = 0;
+  const std::span<const uint32_t> records = file.leaf_records(&slot);
+  const size_t from = slot == 0 ? 1 : slot + kReadAhead;
+  const size_t past = slot + kReadAhead + 1;
+  for (size_t i = from; i < past && i < records.size(); ++i)
+    if (records[i] >= 1 && long(records[i]) <= t.count())
+      t.file.prefetch(t.offset_of(long(records[i])), t.record.size());
+}
+
 int take_index_record(TableSlot& t, int handle, uint32_t recno) {
   IndexSlot& ix = engine_state().indexes[size_t(handle)];
   if (!index_cursor_ok(ix) || !index_record_ok(t, ix, recno) || read_record(t, long(recno)) < 0)
@@ -102,6 +119,7 @@ int step_in_index_order(TableSlot& t, int handle, long n) {
       return r4eof;
     }
   }
+  if (n > 0) read_ahead(t, file);
   for (; remaining < 0; ++remaining) {
     r = file.prev();
     if (r == 0) {
