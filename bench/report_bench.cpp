@@ -2,15 +2,17 @@
 // --extrarep each of extrarep's, run by the real binary over demo books, DOS
 // style (keys from a file, standard output redirected to a file), with
 // report type 2 so that nothing stops. Prints one row per report and book
-// size: the median wall time of the rounds, the bytes of the report, and the
-// program's peak resident memory.
+// size: the median wall time of the rounds and their range, the bytes of the
+// report, and the program's memory: the peak of its private anonymous pages
+// (what it allocates itself) apart from the peak of file pages it has
+// mapped (the book files' page cache, shared and given back by the system
+// when it needs the room).
 //
 //   report_bench LEDGER BOOKS WORK_DIR [--postings N[,N...]] [--rounds R]
 //                [--extrarep EXTRAREP]
 //
 // Add a report by adding a row to kReports (its menu key).
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,10 +59,34 @@ constexpr ReportRow kReports[] = {
 
 struct Run {
   double seconds = 0;
-  long peak_kib = 0;
+  long anon_kib = 0;  // peak RssAnon
+  long file_kib = 0;  // peak RssFile
   long long bytes = 0;
   int status = -1;
 };
+
+// The kernel keeps no peak of the anonymous pages alone, so the child's
+// /proc status is read every millisecond while it runs; a sample is taken
+// only once the child has become the program (before its exec it is a copy
+// of this benchmark).
+struct MemorySample {
+  bool is_program = false;
+  long anon_kib = 0, file_kib = 0;
+};
+
+MemorySample sample_memory(pid_t pid, const std::string& program_name) {
+  MemorySample m;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string key, value;
+    fields >> key >> value;
+    if (key == "Name:") m.is_program = program_name.compare(0, 15, value) == 0;
+    if (key == "RssAnon:") m.anon_kib = std::atol(value.c_str());
+    if (key == "RssFile:") m.file_kib = std::atol(value.c_str());
+  }
+  return m;
+}
 
 // Runs `program` in `dir` with standard input from `keys`, standard output
 // into `out`, standard error discarded, away from any controlling terminal
@@ -84,11 +110,19 @@ Run run_detached(const std::string& program, const std::string& dir, const std::
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  const std::string name = program.substr(program.find_last_of('/') + 1);
   int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0) {
+    const MemorySample m = sample_memory(pid, name);
+    if (m.is_program) {
+      r.anon_kib = std::max(r.anon_kib, m.anon_kib);
+      r.file_kib = std::max(r.file_kib, m.file_kib);
+    }
+    usleep(1000);
+  }
+  if (done == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peak_kib = usage.ru_maxrss;
   struct stat st {};
   if (stat(out.c_str(), &st) == 0) r.bytes = st.st_size;
   return r;
@@ -144,8 +178,8 @@ int main(int argc, char** argv) {
     if (option == "--extrarep") extrarep = argv[i + 1];
   }
 
-  std::printf("%-28s %10s %10s %12s %10s\n", "report", "postings", "median s", "bytes",
-              "peak KiB");
+  std::printf("%-28s %9s %9s %15s %10s %9s %9s\n", "report", "postings", "median s",
+              "range s", "bytes", "anon KiB", "file KiB");
   int failures = 0;
   for (long postings : sizes) {
     const std::string dir = work + "/books-" + std::to_string(postings);
@@ -171,13 +205,15 @@ int main(int argc, char** argv) {
       std::sort(runs.begin(), runs.end(),
                 [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
       const Run& median = runs[runs.size() / 2];
-      long peak = 0;
+      long anon = 0, file = 0;
       for (const Run& r : runs) {
-        peak = std::max(peak, r.peak_kib);
+        anon = std::max(anon, r.anon_kib);
+        file = std::max(file, r.file_kib);
         if (r.status != 0) ++failures;
       }
-      std::printf("%-28s %10ld %10.3f %12lld %10ld%s\n", row.name, postings, median.seconds,
-                  median.bytes, peak, median.status == 0 ? "" : "  (failed)");
+      std::printf("%-28s %9ld %9.3f %7.3f-%-7.3f %10lld %9ld %9ld%s\n", row.name, postings,
+                  median.seconds, runs.front().seconds, runs.back().seconds, median.bytes, anon,
+                  file, median.status == 0 ? "" : "  (failed)");
       std::fflush(stdout);
     }
   }

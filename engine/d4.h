@@ -121,6 +121,10 @@ char f4type(int field);          // 'C', 'N', 'D', 'L'
 int f4size(int field);           // width
 int f4decimals(int field);
 const char* f4as_text(int field);   // the stored characters, NUL-terminated (buffer reused)
+// The same characters where they stand in the record buffer, without a
+// copy (cut at a NUL, as f4as_text's text ends there): valid until the
+// record buffer next changes (a move, a put, a blank).
+std::string_view f4as_view(int field);
 long f4as_int(int field);
 double f4as_double(int field);      // numeric value; dates give their day number
 // Writes into the record buffer. f4put_text cuts or blank-pads to the width.

@@ -261,7 +261,14 @@ int f4decimals(int field) {
 const char* f4as_text(int field) {
   FieldRef r = checked_field(field);
   if (!r.table) return "";
-  return hold_text(std::string(raw(r)));
+  return hold_text(raw(r));
+}
+
+std::string_view f4as_view(int field) {
+  FieldRef r = checked_field(field);
+  if (!r.table) return {};
+  const std::string_view text = raw(r);
+  return text.substr(0, std::min(text.size(), text.find('\0')));
 }
 
 namespace engine {

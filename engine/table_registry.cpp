@@ -144,12 +144,14 @@ std::string not_found_detail(const std::string& name, const std::string& ext) {
   return shown + ": " + kind + " stands under the name, not a file";
 }
 
-const char* hold_text(std::string text) {
+const char* hold_text(std::string_view text) {
   static std::array<std::string, 8> ring;
   static size_t next = 0;
   std::string& slot = ring[next];
   next = (next + 1) % ring.size();
-  slot = std::move(text);
+  // Copied into the slot's own storage, which stays allocated: a field's
+  // text read a million times costs no allocation.
+  slot.assign(text);
   return slot.c_str();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/d4.h"
@@ -181,6 +182,6 @@ std::string folder_part(const std::string& path);
 
 // Text results handed out by the engine: a small ring of buffers, so that a
 // few results in one expression stay valid.
-const char* hold_text(std::string text);
+const char* hold_text(std::string_view text);
 
 }  // namespace engine

@@ -10,8 +10,9 @@ namespace {
 void account_history() {
   start_account_report();
   const ReportSettings& s = report_state.settings;
-  for (walk_accounts_from(s.from_account); walk_within(s.to_account); walk_step()) {
+  for (walk_accounts_from(s.from_account); !walk_done(); walk_step()) {
     const int account = walk_account();
+    if (account > s.to_account) break;
     count_group();
     if (report_state.group_count == 1 || account != report_state.previous_number)
       history_heading(account);

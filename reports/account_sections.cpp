@@ -1,7 +1,11 @@
 #include "reports/account_sections.h"
 
+#include <string>
+#include <string_view>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
@@ -89,23 +93,49 @@ void print_item_columns() {
   report_line(1, "--------- --- ---------- ---------------  -- --------- --------- --------- ");
 }
 
-LedgerItem ledger_item() {
+namespace {
+
+// The texts of an item line, held in a LedgerItem or standing in the record
+// buffer.
+struct ItemTexts {
+  std::string_view date, account, reference, nominal, details, reconciled;
+};
+
+ItemTexts record_texts() {
   const BookHandles& h = book_handles;
-  return {f4as_text(h.date),    f4as_text(h.acc_no),  f4as_text(h.cashref2),
-          f4as_text(h.nl_no),   f4as_text(h.details), f4as_text(h.bank_rec),
+  return {f4as_view(h.date),  f4as_view(h.acc_no),  f4as_view(h.cashref2),
+          f4as_view(h.nl_no), f4as_view(h.details), f4as_view(h.bank_rec)};
+}
+
+void print_item(const ItemTexts& texts, const MoneyColumns& money) {
+  static LineText line;
+  line.at(1, report_picture_text(texts.date, "DD MMM YY"));
+  for (std::string_view text : {texts.account, texts.reference, texts.nominal, texts.details})
+    line.after(text);
+  line.after(texts.reconciled, 2);
+  add_to_totals(money);
+  line.amount_at(kDebitColumn, money.debit());
+  line.amount_at(kCreditColumn, money.credit());
+  line.amount_at(kBalanceColumn, report_state.account_totals.balance());
+  line.write_as_next_line();
+  ++report_state.line_count;
+}
+
+}  // namespace
+
+LedgerItem ledger_item() {
+  const ItemTexts t = record_texts();
+  return {std::string(t.date),    std::string(t.account), std::string(t.reference),
+          std::string(t.nominal), std::string(t.details), std::string(t.reconciled),
           ledger_record_money()};
 }
 
 void print_item(const LedgerItem& item) {
-  report_picture_line(1, item.date.c_str(), "DD MMM YY");
-  ++report_state.line_count;
-  for (const std::string* text : {&item.account, &item.reference, &item.nominal, &item.details})
-    report_after(text->c_str());
-  report_after(item.reconciled.c_str(), 2);
-  add_to_totals(item.money);
-  report_amount_at(kDebitColumn, item.money.debit());
-  report_amount_at(kCreditColumn, item.money.credit());
-  report_amount_at(kBalanceColumn, report_state.account_totals.balance());
+  print_item({item.date, item.account, item.reference, item.nominal, item.details,
+              item.reconciled},
+             item.money);
 }
 
-void print_item_line() { print_item(ledger_item()); }
+// Straight from the record buffer, which nothing moves while the line is
+// put together.
+void print_item_line() { print_item(record_texts(), ledger_record_money()); }

@@ -11,7 +11,9 @@ void walk_accounts_from(int from_account) {
   while (!d4at_end() && walk_account() < from_account) d4step(1);
 }
 
-bool walk_within(int to_account) { return !d4at_end() && walk_account() <= to_account; }
+bool walk_within(int to_account) { return !walk_done() && walk_account() <= to_account; }
+
+bool walk_done() { return d4at_end(); }
 
 int walk_account() { return static_cast<int>(f4as_int(book_handles.acc_no)); }
 

@@ -8,6 +8,8 @@
 void walk_accounts_from(int from_account);
 // True while the walk stands on a record of an account up to `to_account`.
 bool walk_within(int to_account);
+// True once the walk has passed the last record.
+bool walk_done();
 // The account (ACC_NO) of the record the walk stands on.
 int walk_account();
 // True while the walk stands on a record of `account`.

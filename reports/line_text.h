@@ -2,8 +2,12 @@
 // bytes as writing each item at its place, for the long listings that print
 // a line per ledger record.
 //
-// REQUIRES: items placed left to right without overlapping, and the line no
-// wider than the report window.
+// Items placed left to right within the report window's width are held and
+// go out together. From an item that would start before the end of the line
+// so far, or run past the width (where the placed writes wrap the line or
+// start a new page), what is held is written and that item and the rest of
+// the line are written at their places one by one, exactly as the placed
+// writes would be. A LineText kept from line to line reuses its buffer.
 #pragma once
 
 #include <string>
@@ -25,5 +29,16 @@ class LineText {
   void write_as_next_line();
 
  private:
+  // `place` is a column, or for `after` the blanks after the last item.
+  void add(bool after, int place, std::string_view text);
+  void write_held();
+
+  // The line held, as it prints: its first held_ bytes, in a buffer of the
+  // window's width and a NUL.
   std::string text_;
+  size_t held_ = 0;
+  int end_ = 0;        // the column after the last item
+  int width_ = -1;     // the report window's, read at the line's first item
+  bool placed_ = false;  // the line goes out item by item from here on
+  bool written_ = false; // some of the line has gone out
 };

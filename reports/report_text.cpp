@@ -1,6 +1,10 @@
 #include "reports/report_text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/d4.h"
 #include "toolkit/w4.h"
@@ -9,17 +13,44 @@ namespace {
 
 // The engine's date text lives in a reused buffer; a date it cannot format
 // prints as blanks of the picture's width.
-std::string pictured(const char* ccyymmdd, const char* picture) {
-  const char* shown = c4date_picture(ccyymmdd, picture);
+std::string date_shown(std::string_view ccyymmdd, const char* picture) {
+  const char* shown = c4date_picture(std::string(ccyymmdd).c_str(), picture);
   std::string s = shown ? shown : "";
   s.resize(std::char_traits<char>::length(picture), ' ');
   return s;
 }
 
+// The last date shown through each picture, kept: a listing in account or
+// reference order prints the same date on runs of lines.
+const std::string& pictured(std::string_view date, const char* picture) {
+  struct Shown {
+    std::string picture, date, text;
+  };
+  constexpr size_t kPictures = 8;
+  static std::vector<Shown> last;
+  auto it = std::find_if(last.begin(), last.end(), [picture](const Shown& s) {
+    return std::strcmp(s.picture.c_str(), picture) == 0;
+  });
+  if (it == last.end()) {
+    if (last.size() == kPictures) last.clear();
+    last.push_back({picture, std::string(date), date_shown(date, picture)});
+    return last.back().text;
+  }
+  if (it->date != date) {
+    it->date.assign(date);
+    it->text = date_shown(date, picture);
+  }
+  return it->text;
+}
+
 }  // namespace
 
+const std::string& report_picture_text(std::string_view ccyymmdd, const char* picture) {
+  return pictured(ccyymmdd, picture);
+}
+
 std::string report_date_text(int field, const char* picture) {
-  return pictured(f4as_text(field), picture);
+  return pictured(f4as_view(field), picture);
 }
 
 void report_line(int column, const char* text, int lines) {
@@ -63,5 +94,5 @@ void report_date_line(int column, int field, const char* picture) {
 }
 
 void report_picture_line(int column, const char* ccyymmdd, const char* picture) {
-  report_line(column, pictured(ccyymmdd, picture).c_str());
+  report_line(column, pictured(ccyymmdd ? ccyymmdd : "", picture).c_str());
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Text at `column` of the line `lines` below the current one.
 void report_line(int column, const char* text, int lines = 1);
@@ -32,5 +33,7 @@ void report_date_line(int column, int field, const char* picture);
 // The date's text as those two write it: blanks of the picture's width for a
 // date that cannot be formatted.
 std::string report_date_text(int field, const char* picture);
+// A CCYYMMDD text through a picture, as report_picture_line writes it.
+const std::string& report_picture_text(std::string_view ccyymmdd, const char* picture);
 // A CCYYMMDD text through a picture at `column` of the next line.
 void report_picture_line(int column, const char* ccyymmdd, const char* picture);

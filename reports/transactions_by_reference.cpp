@@ -4,6 +4,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
@@ -39,18 +40,20 @@ void column_heading(const char* heading, const char* heading_printed, const char
 
 void transaction_line() {
   const BookHandles& h = book_handles;
-  report_field_line(kMargin, h.cashref2);
-  ++report_state.line_count;
-  report_field_after(h.acc_no);
-  report_date_after(h.date, "DD/MM/YY");
-  report_field_after(h.period);
-  report_field_after(h.vat_code, 2);
-  for (int amount : {h.netrecd, h.vatrecd, h.netpaid, h.vatpaid}) report_field_after(amount);
-  report_field_after(h.details);
+  static LineText line;
+  line.at(kMargin, f4as_view(h.cashref2));
+  line.field_after(h.acc_no);
+  line.date_after(h.date, "DD/MM/YY");
+  line.field_after(h.period);
+  line.field_after(h.vat_code, 2);
+  for (int amount : {h.netrecd, h.vatrecd, h.netpaid, h.vatpaid}) line.field_after(amount);
+  line.field_after(h.details);
   if (report_to_printer()) {
-    report_field_after(h.nl_no);
-    report_field_after(h.bank_rec);
+    line.field_after(h.nl_no);
+    line.field_after(h.bank_rec);
   }
+  line.write_as_next_line();
+  ++report_state.line_count;
 }
 
 // The page break of this report, in place of page_check.

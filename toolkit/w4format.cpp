@@ -25,55 +25,94 @@ constexpr double kPowersOfTen[kMaxDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1
                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr double kExactIntegers = 9007199254740992.0;  // 2^53: every whole number below is exact
 
+// "00" to "99": two digits written at once.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[size_t(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[size_t(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the two digits of `pair` (below 100) just before `p`.
+char* put_pair(char* p, unsigned long long pair) {
+  p -= 2;
+  std::memcpy(p, kDigitPairs.data() + 2 * pair, 2);
+  return p;
+}
+
 int clamp_width(int width) { return width < 0 ? 0 : (width > kMaxWidth ? kMaxWidth : width); }
 
 // The formatted number: exactly `width` characters.
 using Formatted = std::array<char, kMaxWidth + 1>;
 
-std::string_view stars(Formatted& out, int width) {
-  std::memset(out.data(), '*', static_cast<size_t>(width));
-  return {out.data(), static_cast<size_t>(width)};
+// Each writer below puts exactly the (clamped) width of characters at `out`,
+// which has room for them.
+std::string_view stars(char* out, int width) {
+  std::memset(out, '*', static_cast<size_t>(width));
+  return {out, static_cast<size_t>(width)};
 }
 
 // `body` right-aligned in `width`, or all "*" when it is longer.
-std::string_view fit(std::string_view body, int width, Formatted& out) {
+std::string_view fit(std::string_view body, int width, char* out) {
   if (static_cast<int>(body.size()) > width) return stars(out, width);
   const size_t blanks = static_cast<size_t>(width) - body.size();
-  std::memset(out.data(), ' ', blanks);
-  std::memcpy(out.data() + blanks, body.data(), body.size());
-  return {out.data(), static_cast<size_t>(width)};
+  std::memset(out, ' ', blanks);
+  std::memcpy(out + blanks, body.data(), body.size());
+  return {out, static_cast<size_t>(width)};
 }
 
-std::string_view long_into(long value, int width, Formatted& out) {
+std::string_view long_into(long value, int width, char* out) {
   width = clamp_width(width);
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   return fit({digits, static_cast<size_t>(end - digits)}, width, out);
 }
 
-std::string_view double_into(double value, int width, int decimals, Formatted& out) {
+std::string_view double_into(double value, int width, int decimals, char* out) {
   width = clamp_width(width);
   if (!std::isfinite(value)) return stars(out, width);
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   if (decimals > width - 1) decimals = width > 0 ? width - 1 : 0;
-  // Rounded half away from zero at the last decimal shown.
-  const double scaled = std::round(std::fabs(value) * kPowersOfTen[decimals]);
-  if (!std::isfinite(scaled)) return stars(out, width);
-  // The digits of the scaled value; a whole number held exactly needs none
-  // of the printf machinery.
-  char digits[400];
-  size_t n;
-  if (scaled < kExactIntegers) {
-    n = static_cast<size_t>(
-        std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(scaled)).ptr -
-        digits);
-  } else {
-    n = static_cast<size_t>(std::snprintf(digits, sizeof digits, "%.0f", scaled));
-  }
-  // At least one digit before the decimals ("0" below 1), then the sign
-  // and the point.
+  // Rounded half away from zero at the last decimal shown. Below 2^53 the
+  // whole part of the scaled value, and what is left after it, are exact:
+  // the rounding needs neither the library call nor a trip back to double.
+  const double raw = std::fabs(value) * kPowersOfTen[decimals];
   const size_t d = static_cast<size_t>(decimals);
+  if (raw < kExactIntegers) {
+    auto whole = static_cast<long long>(raw);
+    if (raw - static_cast<double>(whole) >= 0.5) ++whole;
+    const bool negative = value < 0 && whole != 0;  // a value that rounds to zero has no sign
+    // Its digits from the right, the decimals first (at least one digit
+    // before the point, "0" below 1), then the point, the whole part and
+    // the sign.
+    char body[48];
+    char* const end = body + sizeof body;
+    char* p = end;
+    auto units = static_cast<unsigned long long>(whole);
+    size_t done = 0;
+    for (; done + 2 <= d; done += 2, units /= 100) p = put_pair(p, units % 100);
+    if (done < d) {
+      *--p = static_cast<char>('0' + units % 10);
+      units /= 10;
+    }
+    if (d > 0) *--p = '.';
+    for (; units >= 100; units /= 100) p = put_pair(p, units % 100);
+    if (units >= 10)
+      p = put_pair(p, units);
+    else
+      *--p = static_cast<char>('0' + units);
+    if (negative) *--p = '-';
+    return fit({p, static_cast<size_t>(end - p)}, width, out);
+  }
+  const double scaled = std::round(raw);
+  if (!std::isfinite(scaled)) return stars(out, width);
+  const bool negative = value < 0;  // not below 2^53 once scaled: never rounds to zero
+  char digits[400];
+  const auto n = static_cast<size_t>(std::snprintf(digits, sizeof digits, "%.0f", scaled));
+  // At least one digit before the decimals, then the sign and the point.
   char padded[420];
   const size_t zeros = n < d + 1 ? d + 1 - n : 0;
   std::memset(padded, '0', zeros);
@@ -81,7 +120,7 @@ std::string_view double_into(double value, int width, int decimals, Formatted& o
   const size_t whole = zeros + n - d;
   char body[kMaxWidth + 420];
   size_t at = 0;
-  if (value < 0 && scaled != 0) body[at++] = '-';  // a value that rounds to zero has no sign
+  if (negative) body[at++] = '-';
   std::memcpy(body + at, padded, whole);
   at += whole;
   if (d > 0) {
@@ -96,12 +135,12 @@ std::string_view double_into(double value, int width, int decimals, Formatted& o
 
 std::string format_long(long value, int width) {
   Formatted out;
-  return std::string(long_into(value, width, out));
+  return std::string(long_into(value, width, out.data()));
 }
 
 std::string format_double(double value, int width, int decimals) {
   Formatted out;
-  return std::string(double_into(value, width, decimals, out));
+  return std::string(double_into(value, width, decimals, out.data()));
 }
 
 }  // namespace toolkit
@@ -110,31 +149,25 @@ using toolkit::Formatted;
 
 void w4format_long(long value, int width, char* out) {
   if (out == nullptr) return;
-  Formatted text;
-  const std::string_view s = toolkit::long_into(value, width, text);
-  std::memcpy(out, s.data(), s.size());
-  out[s.size()] = '\0';
+  out[toolkit::long_into(value, width, out).size()] = '\0';
 }
 
 void w4format_double(double value, int width, int decimals, char* out) {
   if (out == nullptr) return;
-  Formatted text;
-  const std::string_view s = toolkit::double_into(value, width, decimals, text);
-  std::memcpy(out, s.data(), s.size());
-  out[s.size()] = '\0';
+  out[toolkit::double_into(value, width, decimals, out).size()] = '\0';
 }
 
 int w4int_at(int row, int column, int value, int width) {
   Formatted text;
-  return toolkit::current_write(row, column, toolkit::long_into(value, width, text));
+  return toolkit::current_write(row, column, toolkit::long_into(value, width, text.data()));
 }
 
 int w4long_at(int row, int column, long value, int width) {
   Formatted text;
-  return toolkit::current_write(row, column, toolkit::long_into(value, width, text));
+  return toolkit::current_write(row, column, toolkit::long_into(value, width, text.data()));
 }
 
 int w4double_at(int row, int column, double value, int width, int decimals) {
   Formatted text;
-  return toolkit::current_write(row, column, toolkit::double_into(value, width, decimals, text));
+  return toolkit::current_write(row, column, toolkit::double_into(value, width, decimals, text.data()));
 }

@@ -200,5 +200,27 @@ TEST_F(FieldsTest, DeletionMarkLivesInTheBufferUntilWritten) {
   EXPECT_FALSE(d4is_deleted());
 }
 
+TEST_F(FieldsTest, ViewIsTheTextInTheRecordBufferCutAtANul) {
+  make_ledger({{"AB", 7, "20260401", 1.5}}, false);
+  d4close_every();
+  // A NUL inside CASHREF2 (the first field, after the deletion flag).
+  std::vector<uint8_t> bytes = file_bytes("LEDGER.DBF");
+  const size_t first_record = bytes[8] | size_t(bytes[9]) << 8;  // the header's length
+  bytes[first_record + 1 + 1] = 0;
+  write_bytes("LEDGER.DBF", bytes);
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  ref_f = f4ref("CASHREF2");
+  acc_f = f4ref("ACC_NO");
+  ASSERT_EQ(d4goto_record(1), r4success);
+  EXPECT_EQ(f4as_view(ref_f), "A");
+  EXPECT_STREQ(f4as_text(ref_f), "A");
+  EXPECT_EQ(f4as_view(acc_f), f4as_text(acc_f));
+  // It stands in the buffer: a put shows through it.
+  f4put_text(ref_f, "XY");
+  EXPECT_EQ(f4as_view(ref_f), "XY    ");
+  EXPECT_EQ(f4as_view(-5), "");
+  EXPECT_EQ(errors(), std::vector<int>{int(E4::field_name)});
+}
+
 }  // namespace
 }  // namespace table_test

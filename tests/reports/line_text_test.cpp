@@ -1,0 +1,119 @@
+// A line put together by LineText against the same items written at their
+// places one by one: the stream of a handle window must be the same bytes,
+// also where the items overlap, run past the width or are empty.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_handles.h"
+#include "reports/line_text.h"
+#include "reports/report_text.h"
+#include "tests/toolkit/w4_fixture.h"
+#include "toolkit/w4.h"
+
+namespace {
+
+using LineTextTest = WindowScreenTest;
+
+// One item of a line: at a column, or blanks after the last item.
+struct Item {
+  bool after;
+  int place;
+  std::string text;
+};
+
+// The stream of a window `width` wide bound to handle 1, after a first line
+// "top" and then `write` of the items as the next line.
+std::string stream_of(int width, const std::vector<Item>& items,
+                      const std::function<void(const std::vector<Item>&)>& write) {
+  script_start();
+  w4reset_all();
+  w4box_new(0, 0, 24, width - 1);
+  w4output_handle(kHandleStdout);
+  w4text_at(0, 0, "top");
+  write(items);
+  w4text_at(w4row_now() + 1, 0, "next");
+  return script_stdout();
+}
+
+void as_line_text(const std::vector<Item>& items) {
+  LineText line;
+  for (const Item& i : items) {
+    if (i.after)
+      line.after(i.text, i.place);
+    else
+      line.at(i.place, i.text);
+  }
+  line.write_as_next_line();
+}
+
+void as_placed_writes(const std::vector<Item>& items) {
+  bool first = true;
+  for (const Item& i : items) {
+    if (first)
+      report_line(i.place, i.text.c_str());  // after nothing: from column 0
+    else if (i.after)
+      report_after(i.text.c_str(), i.place);
+    else
+      report_at(i.place, i.text.c_str());
+    first = false;
+  }
+}
+
+TEST_F(LineTextTest, SameBytesAsTheItemsWrittenAtTheirPlaces) {
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<Item> items;
+    std::string stream;  // "" where only the placed writes tell
+  };
+  const Case cases[] = {
+      {"items in order with gaps", 80,
+       {{false, 1, "01 Apr 26"}, {true, 1, "1"}, {true, 2, "OPEN01"}, {false, 30, "5000.00"}},
+       "top\r\n 01 Apr 26 1  OPEN01          5000.00\r\nnext"},
+      {"an item before the end of the line starts a new page", 80,
+       {{false, 1, "Details long"}, {false, 5, "99.00"}, {true, 1, "x"}}, ""},
+      {"an item at the end of the last one", 80, {{false, 0, "ab"}, {false, 2, "cd"}},
+       "top\r\nabcd\r\nnext"},
+      {"a line that fills the width exactly", 10, {{false, 0, "abcde"}, {true, 0, "fghij"}},
+       ""},
+      {"a line that runs past the width wraps as the placed writes do", 10,
+       {{false, 2, "abcde"}, {true, 1, "fghij"}, {true, 1, "kl"}}, ""},
+      {"a first item past the width", 10, {{false, 12, "far"}, {true, 1, "on"}}, ""},
+      {"an empty last item writes no blanks", 80, {{false, 1, "a"}, {false, 20, ""}},
+       "top\r\n a\r\nnext"},
+      {"an empty item between moves the place", 80,
+       {{false, 1, "a"}, {false, 10, ""}, {true, 2, "b"}}, "top\r\n a          b\r\nnext"},
+      {"a first item placed after nothing", 80, {{true, 3, "x"}, {true, 1, "y"}},
+       "top\r\n   x y\r\nnext"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string placed = stream_of(c.width, c.items, as_placed_writes);
+    EXPECT_EQ(stream_of(c.width, c.items, as_line_text), placed);
+    if (!c.stream.empty()) {
+      EXPECT_EQ(placed, c.stream);
+    }
+  }
+}
+
+TEST_F(LineTextTest, AmountsAreTheNumberWritersFigures) {
+  const std::vector<Item> none;
+  const std::string built = stream_of(80, none, [](const std::vector<Item>&) {
+    LineText line;
+    line.amount_at(1, -1234.565, 10);
+    line.amount_at(12, 0.004, 6);
+    line.amount_at(20, 1e12, 5);
+    line.write_as_next_line();
+  });
+  const std::string placed = stream_of(80, none, [](const std::vector<Item>&) {
+    report_line(1, "");
+    report_amount_at(1, -1234.565, 10);
+    report_amount_at(12, 0.004, 6);
+    report_amount_at(20, 1e12, 5);
+  });
+  EXPECT_EQ(built, placed);
+  EXPECT_EQ(built, "top\r\n   -1234.57   0.00  *****\r\nnext");
+}
+
+}  // namespace
