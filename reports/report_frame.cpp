@@ -4,6 +4,7 @@
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "engine/e4error.h"
 #include "platform/dos_handles.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
@@ -48,8 +49,10 @@ std::string today_shown() {
 bool is_quit_key(int key) { return key == 'q' || key == 'Q'; }
 
 void close_report_window() {
-  // The printed report is complete in the spool once the report is over.
-  if (report_state.settings.report_type == kReportToPrinter) dos_close_printer();
+  // The printed report is complete in the spool once the report is over,
+  // or the user is told why it is not.
+  if (report_state.settings.report_type == kReportToPrinter && !dos_close_printer())
+    e4report(E4::write, dos_printer_error());
   if (report_state.window >= 0) {
     w4take_down(report_state.window);
     w4dispose(report_state.window);
