@@ -45,19 +45,17 @@ TEST_F(ExtrarepSoakTest, RandomKeysChangeNothingButTheOptionsAndKeepMemoryFlat) 
   long memory_at_tenth = 0, memory_at_end = 0;
   // What each report shows at some point: the run reaches them all (and
   // the printer: see PRINTER.PRN below).
-  std::map<std::string, long> reached = {
-      {"NOMINAL LEDGER BALANCES", 0}, {"OUTSTANDING ACCOUNTS ANALYSIS", 0}, {"MONTHLY VAT ANALYSIS", 0},
-      {"VAT Analysis by bank payment or receipt", 0}, {"VAT Summary", 0}, {"BALANCE SHEET", 0}};
+  plaxon_test::ScreensReached reached{"NOMINAL LEDGER BALANCES", "OUTSTANDING ACCOUNTS ANALYSIS",
+                                       "MONTHLY VAT ANALYSIS", "VAT Analysis by bank payment or receipt",
+                                       "VAT Summary", "BALANCE SHEET"};
   plaxon_test::Soak soak(19930305, "Q Quit Extra reports Menu", [&](long read) {
-    const std::string screen = screen_dump();
-    for (auto& [text, keys_seen] : reached)
-      if (screen.find(text) != std::string::npos) ++keys_seen;
+    reached.note(screen_dump());
     if (read == keys / 10) memory_at_tenth = plaxon_test::resident_kib();
     if (read == keys) memory_at_end = plaxon_test::resident_kib();
   });
   soak.run(keys, [] { extra_reports_menu(); });
   EXPECT_EQ(soak.keys_read(), keys);
-  for (const auto& [text, keys_seen] : reached) EXPECT_GT(keys_seen, 0) << "never reached: " << text;
+  EXPECT_EQ(reached.missing(), "") << "never reached";
   dos_close_printer();
   std::error_code no_spool;
   EXPECT_GT(std::filesystem::file_size("PRINTER.PRN", no_spool), 0u) << "nothing was printed";
@@ -70,8 +68,10 @@ TEST_F(ExtrarepSoakTest, RandomKeysChangeNothingButTheOptionsAndKeepMemoryFlat) 
     EXPECT_TRUE(now != after.end() && now->second == bytes) << name << " changed";
   }
   EXPECT_EQ(after.size(), before.size());
-  EXPECT_LT(memory_at_end - memory_at_tenth, kMemoryGrowthKib)
-      << memory_at_tenth << " KiB after " << keys / 10 << " keys, " << memory_at_end << " after " << keys;
+  if (plaxon_test::kResidentMemoryTells) {
+    EXPECT_LT(memory_at_end - memory_at_tenth, kMemoryGrowthKib)
+        << memory_at_tenth << " KiB after " << keys / 10 << " keys, " << memory_at_end << " after " << keys;
+  }
   std::printf("extrarep soak: %ld keys, %ld menu restarts; %ld KiB resident after %ld keys, %ld KiB after %ld\n",
               soak.keys_read(), soak.restarts(), memory_at_tenth, keys / 10, memory_at_end, keys);
 }

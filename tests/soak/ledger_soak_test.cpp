@@ -39,14 +39,12 @@ TEST_F(LedgerSoakTest, RandomKeysKeepEveryConfirmedPostingAndTheBooksSound) {
   Confirmations c;
   // Screens the run must reach: the dialogues, reports on the screen, the
   // browse and edit screen (and the printer: see PRINTER.PRN below).
-  std::map<std::string, long> reached = {
-      {"POST CASH TO LEDGERS", 0}, {"MULTIPLE ENTRY ANALYSIS", 0}, {"TRIAL BALANCE", 0},
-      {"Press return (Q to Quit)", 0}, {"MODIFY this record", 0}};
+  plaxon_test::ScreensReached reached{"POST CASH TO LEDGERS", "MULTIPLE ENTRY ANALYSIS", "TRIAL BALANCE",
+                                       "Press return (Q to Quit)", "MODIFY this record"};
   long memory_at_tenth = 0, memory_at_end = 0;
   plaxon_test::Soak soak(20261225, "Q Quit                            ", [&](long read) {
     const std::string screen = screen_dump();
-    for (auto& [text, keys_seen] : reached)
-      if (screen.find(text) != std::string::npos) ++keys_seen;
+    reached.note(screen);
     const bool post = screen.find("Do you want to post entries") != std::string::npos;
     const bool more = screen.find("Do you want to post more entries") != std::string::npos;
     if (post && !c.asked_to_post) c.count_when_asked = ledger_count_on_disk();
@@ -69,15 +67,17 @@ TEST_F(LedgerSoakTest, RandomKeysKeepEveryConfirmedPostingAndTheBooksSound) {
   });
   soak.run(keys, [] { run_menus(); });
   EXPECT_EQ(soak.keys_read(), keys);
-  for (const auto& [text, keys_seen] : reached) EXPECT_GT(keys_seen, 0) << "never reached: " << text;
+  EXPECT_EQ(reached.missing(), "") << "never reached";
   dos_close_printer();
   std::error_code no_spool;
   EXPECT_GT(std::filesystem::file_size("PRINTER.PRN", no_spool), 0u) << "nothing was printed";
   EXPECT_EQ(c.faults, "");
   EXPECT_GT(c.postings, 0) << "no turn was posted";
   EXPECT_EQ(check_books(), "");
-  EXPECT_LT(memory_at_end - memory_at_tenth, kMemoryGrowthKib)
-      << memory_at_tenth << " KiB after " << keys / 10 << " keys, " << memory_at_end << " after " << keys;
+  if (plaxon_test::kResidentMemoryTells) {
+    EXPECT_LT(memory_at_end - memory_at_tenth, kMemoryGrowthKib)
+        << memory_at_tenth << " KiB after " << keys / 10 << " keys, " << memory_at_end << " after " << keys;
+  }
   std::printf("ledger soak: %ld keys, %ld menu restarts, %ld turns confirmed, %ld postings; "
               "%ld KiB resident after %ld keys, %ld KiB after %ld\n",
               soak.keys_read(), soak.restarts(), c.turns, c.postings, memory_at_tenth, keys / 10,

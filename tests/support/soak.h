@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <random>
 #include <string>
 
@@ -29,6 +31,20 @@ inline long soak_keys(long keys) {
   if (set && *set) return std::strtol(set, nullptr, 10);
   return keys;
 }
+
+// Whether resident memory says anything about leaks: not under the address
+// sanitizer, which holds freed memory back (its own leak check stands in).
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kResidentMemoryTells = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kResidentMemoryTells = false;
+#else
+inline constexpr bool kResidentMemoryTells = true;
+#endif
+#else
+inline constexpr bool kResidentMemoryTells = true;
+#endif
 
 // Resident memory of this process, in KiB.
 inline long resident_kib() {
@@ -54,6 +70,29 @@ inline bool item_highlighted(const std::string& item) {
   }
   return false;
 }
+
+// Texts a soak must find on the screen at some key: the screens it is meant
+// to reach.
+class ScreensReached {
+ public:
+  explicit ScreensReached(std::initializer_list<const char*> texts) {
+    for (const char* t : texts) keys_[t] = 0;
+  }
+  void note(const std::string& screen) {
+    for (auto& [text, keys] : keys_)
+      if (screen.find(text) != std::string::npos) ++keys;
+  }
+  // The texts never seen, one a line.
+  std::string missing() const {
+    std::string out;
+    for (const auto& [text, keys] : keys_)
+      if (keys == 0) out += text + "\n";
+    return out;
+  }
+
+ private:
+  std::map<std::string, long> keys_;
+};
 
 class Soak {
  public:

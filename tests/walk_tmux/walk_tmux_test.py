@@ -33,7 +33,7 @@ import dbf
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 
-from tmux_harness import Tmux, skip_unless_tmux  # noqa: E402
+from tmux_harness import Tmux, settled, skip_unless_tmux, type_fields  # noqa: E402
 
 MAIN = "Use cursor keys and press enter   "
 POSTINGS = "Plaxon Accounts Posting Menu"
@@ -64,18 +64,6 @@ NO_FORM_FEED = {("extrarep", "1"), ("extrarep", "3")}
 def expect(condition, message, t=None):
     if not condition:
         raise AssertionError(message + ("\n" + t.text() if t else ""))
-
-
-def settled(t, previous):
-    """The pane once it has changed from `previous` and then held still."""
-    t.wait_for(lambda s: s != previous)
-    last = t.text()
-    while True:
-        time.sleep(0.1)
-        now = t.text()
-        if now == last:
-            return now
-        last = now
 
 
 def spool_bytes(directory):
@@ -143,14 +131,6 @@ def box_at(t, row, column, text):
     rows = t.screen()
     expect(rows[row][column:column + len(text)] == text,
            "%r at (%d, %d), not %r" % (text, row, column, rows[row][column:column + len(text)]), t)
-
-
-def type_fields(t, fields):
-    for text, enter in fields:
-        if text:
-            t.send_text(text)
-        if enter:
-            t.send("Enter")
 
 
 def ledger_records(directory):
