@@ -252,7 +252,7 @@ TEST_F(DialogueKillTest, KilledAtAnyWriteNoConfirmedTurnIsLostAndNoHalfTurnStays
     restore(base);
     const long total = run_child(d, 0);
     ASSERT_GT(total, 10) << d.what;
-    std::printf("%s: %ld writes killed at, and %ld moments at random\n", d.what, total, kRandomMoments);
+
     // Run through to its end, it posts every turn.
     std::map<std::string, size_t> whole = references();
     for (size_t t = 0; t < d.turns.size(); ++t) EXPECT_EQ(whole[d.turns[t]], d.postings[t]) << d.what << " " << d.turns[t];
@@ -263,6 +263,7 @@ TEST_F(DialogueKillTest, KilledAtAnyWriteNoConfirmedTurnIsLostAndNoHalfTurnStays
     const long run_us = long(std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::steady_clock::now() - started).count());
     std::mt19937 rng(1993);
+    long mended = 0;  // runs whose books a reindex made sound
     const long moments = kRandomMoments;
     for (long stop = 1; stop <= total + moments; ++stop) {
       const bool at_write = stop <= total;
@@ -276,6 +277,7 @@ TEST_F(DialogueKillTest, KilledAtAnyWriteNoConfirmedTurnIsLostAndNoHalfTurnStays
       ASSERT_GE(confirmed, 0);
       ProgramRun check = books("check");
       if (check.status != 0) {
+        ++mended;
         const ProgramRun reindex = books("reindex");
         check = books("check");
         EXPECT_EQ(check.status, 0) << "reindex: " << reindex.out << "\ncheck: " << check.out;
@@ -287,6 +289,8 @@ TEST_F(DialogueKillTest, KilledAtAnyWriteNoConfirmedTurnIsLostAndNoHalfTurnStays
         else EXPECT_TRUE(held == 0 || held == d.postings[t]) << d.turns[t] << ": " << held << " postings";
       }
     }
+    std::printf("%s: killed at %ld writes and at %ld moments at random; %ld of the runs mended by a reindex\n",
+                d.what, total, moments, mended);
   }
   fs::remove_all(base);
   if (dir_ != books_.dir()) {
