@@ -42,6 +42,10 @@ bool g_running = false;
 
 constexpr long kDemoPostings = 40;
 
+// The scratch folder, for its removal at the end of the process (a name
+// that outlives the function-local books below).
+std::string g_scratch;
+
 std::string bytes_of(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -81,6 +85,12 @@ const Template& template_books() {
     d4close_every();
     fs::current_path(home);
     t.files = untouchable(t.dir / "template");
+    // The scratch folder goes with the process.
+    g_scratch = t.dir.string();
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(g_scratch, ec);
+    });
     return t;
   }();
   return made;
