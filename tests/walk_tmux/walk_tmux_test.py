@@ -2,6 +2,10 @@
 """Both real programs under tmux at 80x25, on demo books, walked the way a
 user goes through them:
 
+- every item of the ledger's main and postings menus that shows a screen
+  (the browse, the six entry forms, names, options): top, bottom, a change
+  and an addition each left with Esc, Exit; then pack and reindex; no record
+  lost;
 - every item of the ledger's reports menu and of extrarep's menu, to the
   screen and to the printer, the report type changed on the settings screen
   each time (Modify, Enter past the nine fields before REPTYPE, the type,
@@ -226,6 +230,87 @@ def walk_ledger(ledger, directory, term):
            "the postings as read back: %r" % new)
 
 
+# The main menu's and the postings menu's items that show a screen, with a
+# text of that screen. R is pressed twice for the reindex item, the second
+# of the main menu's two R items.
+MAIN_SCREENS = (
+    (("0",), "Ue this screen to enter data"),
+    (("1",), "ENTER Cashbook Receipts,Sales Invoices or Purchase Credit Notes"),
+    (("2",), "ENTER Cashbook Payments,Purchase Invoices or Sales Credit Notes"),
+    (("4",), "ENTER Cashbook Payments,Purchase Invoices or Sales Credit Notes"),
+    (("5",), "ENTER Cashbook Receipts,Sales Invoices or Purchase Credit Notes"),
+    (("7",), "ENTER Cashbook Receipts,Sales Invoices or Purchase Credit Notes"),
+    (("8",), "ENTER Cashbook Payments,Purchase Invoices or Sales Credit Notes"),
+    (("N",), "Enter or modify data"),
+    (("O",), "MODIFY"),
+)
+POSTINGS_SCREENS = (
+    (("0",), "Ue this screen to enter data"),
+    (("1",), "Ue this screen to enter data"),
+    (("2",), "Use this screen to enter NON VAT data"),
+    (("4",), "Use this screen to enter Gross amounts"),
+    (("5",), "This screen will calculate the net VAT"),
+)
+
+
+def back_to(t, menu_text, what, before):
+    """Keys at whatever the screen asks until `menu_text` stands alone, once
+    the screen has changed from `before`."""
+    screen = settled(t, before)
+    for _ in range(50):
+        if menu_text in screen and "Press" not in screen:
+            return
+        t.send("Space")
+        screen = settled(t, screen)
+    raise AssertionError("%s never led back to the menu:\n%s" % (what, screen))
+
+
+def browse_commands(t, keys, title, menu_text):
+    """Opens the item's screen, goes to the top and the bottom, starts a
+    change and an addition and leaves each with Esc, and exits with X."""
+    what = "item %s" % "".join(keys)
+    for k in keys:
+        t.send(k)
+    t.send("Enter")
+    t.wait_for(title)
+    for command in ("T", "B", "M", "A"):
+        t.send(command)
+        if command in ("M", "A"):
+            time.sleep(0.1)
+            t.send("Escape")
+        time.sleep(0.15)
+        expect(title in t.text(), "%s: %s left the screen" % (what, command), t)
+    before = t.text()
+    t.send("X")
+    back_to(t, menu_text, what, before)
+
+
+def walk_menus(ledger, directory, term):
+    """Every item of the main and postings menus that shows a screen, then
+    pack and reindex; nothing the books held is lost."""
+    count = len(ledger_records(directory))
+    with Tmux(ledger, term=term, cwd=directory) as t:
+        t.wait_for(MAIN)
+        for keys, title in MAIN_SCREENS:
+            browse_commands(t, keys, title, MAIN)
+        t.send("S", "Enter")
+        t.wait_for(POSTINGS)
+        for keys, title in POSTINGS_SCREENS:
+            browse_commands(t, keys, title, POSTINGS)
+        t.send("Q", "Enter")
+        t.wait_for(MAIN)
+        for keys, what in ((("P",), "pack"), (("R", "R"), "reindex")):
+            before = t.text()
+            for k in keys:
+                t.send(k)
+            t.send("Enter")
+            back_to(t, MAIN, what, before)
+        t.send("Q", "Enter")
+        status = t.wait_exit()
+        expect(status == 0, "Quit ends with status 0, not %r" % status, t)
+    expect(len(ledger_records(directory)) >= count, "records were lost")
+
+
 def walk_extrarep(extrarep, directory, term):
     with Tmux(extrarep, term=term, cwd=directory) as t:
         t.wait_for(EXTRA_MENU)
@@ -283,6 +368,7 @@ def main():
     try:
         directory = os.path.join(work, "books")
         subprocess.run([books, "demo", directory], check=True, stdout=subprocess.DEVNULL)
+        walk_menus(ledger, directory, term)
         walk_ledger(ledger, directory, term)
         walk_extrarep(extrarep, directory, term)
         locks(ledger, extrarep, directory, term)
