@@ -71,9 +71,10 @@ int d4group_begin() {
   TableSlot* t = selected_table();
   if (!t) return r4error;
   if (t->group_from >= 0) return r4success;
-  if (write_group_flag(*t, true) < 0) return r4error;
+  // The group is open even when its flag cannot be written: it can still be
+  // abandoned by this program.
   t->group_from = t->count();
-  return r4success;
+  return write_group_flag(*t, true);
 }
 
 int d4group_commit() {
