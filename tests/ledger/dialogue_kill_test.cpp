@@ -1,6 +1,7 @@
-// The ledger killed (SIGKILL) at every write, sync and rename of its books
-// while the posting dialogues post: cash to the ledgers (two postings a
-// turn) and multiple entry analysis (three a turn). A turn is confirmed once
+// The ledger killed (SIGKILL) at every write, sync and rename of its books,
+// and at moments drawn at random, while the posting dialogues post: cash to
+// the ledgers (two postings a turn, one turn declined) and multiple entry
+// analysis (three postings a turn, ten in one). A turn is confirmed once
 // the box "Do you want to post more entries" has been shown. However the run
 // ends: every confirmed turn is in the books whole, once; a turn that was not
 // confirmed is there whole or not at all, never half; and the books check
