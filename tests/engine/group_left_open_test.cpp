@@ -1,19 +1,40 @@
 // A group of appends cut off by the end of the program (SIGKILL) before its
 // commit: the table on disk still counts the records it had before the
-// group, whichever of the group's writes had been made. An open without the
+// group, whichever of the group's writes had been made, as Python's dbf
+// module and Perl's XBase read it too. An open without the
 // lock ignores the group's records and says so; the next open under the lock
 // cuts them away, and the table, its indexes and its next append go on from
 // the count before the group.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/append_group.h"
 #include "engine/dbf_header.h"
 #include "tests/engine/table_fixture.h"
+#include "tests/support/shell_quote.h"
 
 namespace table_test {
 namespace {
 
 class GroupLeftOpenTest : public TableTest {};
+
+// The references of LEDGER.DBF as an independent reader prints its records
+// (tests/engine/read_dbf.py and .pl: the mark, then the fields by "|").
+std::string references_read_by(const char* reader, const char* script) {
+  const std::string command = std::string(reader) + " " +
+                              plaxon_test::shell_quoted(std::string(PLAXON_SOURCE_DIR) + "/tests/engine/" + script) +
+                              " LEDGER.DBF >reader.out 2>&1";
+  const int rc = std::system(command.c_str());
+  std::ifstream in("reader.out");
+  std::string out, line;
+  while (std::getline(in, line)) {
+    const size_t from = line.find('|') + 1;
+    out += (out.empty() ? "" : ",") + line.substr(from, line.find('|', from) - from);
+  }
+  return rc == 0 ? out : "failed: " + out;
+}
 
 TEST_F(GroupLeftOpenTest, TheRecordsOfAnUncommittedGroupAreNeverCounted) {
   make_ledger({{"A1", 200, "", 1}, {"B2", 100, "", 2}});
@@ -39,6 +60,11 @@ TEST_F(GroupLeftOpenTest, TheRecordsOfAnUncommittedGroupAreNeverCounted) {
       append({"E5", 150, "", 5});
       d4group_commit();
     }, stop_at);
+    // The other readers go by the count: they see the table as before the
+    // group, or with the whole group once its count was written.
+    const std::string python = references_read_by("/usr/bin/python3", "read_dbf.py");
+    EXPECT_TRUE(python == "A1,B2" || python == "A1,B2,C3,D4,E5") << "python3-dbf: " << python;
+    EXPECT_EQ(references_read_by("/usr/bin/perl", "read_dbf.pl"), python) << "Perl XBase";
     // An open without the lock leaves the file alone.
     if (d4open_table_unlocked("LEDGER") >= 0) {
       const long count = d4record_count();
