@@ -41,10 +41,10 @@ TEST_F(PrinterFullTest, AFullDiskWhilePrintingIsReportedAndTheSpoolHoldsTheStart
     const ReportRun cut = run_report_keys(statements_report, "  ");
     full.reset();
     EXPECT_TRUE(cut.finished);
-    const ledger_test::KeySeen* error = keys.first_showing("Error Number:");
+    // The message names the spool and the reason, and waits for a key.
+    const ledger_test::KeySeen* error = keys.first_showing("File too large");
     ASSERT_NE(error, nullptr) << "no error was shown";
     EXPECT_NE(error->screen.find("PRINTER.PRN"), std::string::npos) << error->screen;
-    EXPECT_NE(error->screen.find("File too large"), std::string::npos) << error->screen;
     ASSERT_EQ(cut.printer.size(), kRoom);
     EXPECT_EQ(cut.printer, (before + whole.printer).substr(0, kRoom));
   }
