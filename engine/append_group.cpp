@@ -3,6 +3,13 @@
 // table cut back. Should the program stop between the two, the table is merely
 // longer than some index (books check finds that, books reindex mends it); the
 // other way round an index would point past the table's end.
+//
+// Stopped before the end of a group, the table on disk still counts the
+// records it had when the group began: the group's records stand after that
+// count, and the header's group flag says that they are an unfinished group
+// rather than a header that lies. The next open under the lock cuts them
+// away (open_table), so that a group is in the table whole or not at all.
+// The commit is the one write of the count; the flag is cleared after it.
 #include "engine/append_group.h"
 
 #include <algorithm>
@@ -50,18 +57,30 @@ int cut_table(TableSlot& t, long count) {
 
 using namespace engine;
 
+int engine::commit_group(TableSlot& t) {
+  if (t.group_from < 0) return r4success;
+  const bool appended = t.count() > t.group_from;
+  t.group_from = -1;
+  int result = r4success;
+  if (appended && write_header_count(t) < 0) result = r4error;
+  if (write_group_flag(t, false) < 0) result = r4error;
+  return result;
+}
+
 int d4group_begin() {
   TableSlot* t = selected_table();
   if (!t) return r4error;
-  if (t->group_from < 0) t->group_from = t->count();
-  return r4success;
+  if (t->group_from >= 0) return r4success;
+  // The group is open even when its flag cannot be written: it can still be
+  // abandoned by this program.
+  t->group_from = t->count();
+  return write_group_flag(*t, true);
 }
 
 int d4group_commit() {
   TableSlot* t = selected_table();
   if (!t) return r4error;
-  t->group_from = -1;
-  return r4success;
+  return commit_group(*t);
 }
 
 int d4group_abandon() {
@@ -71,10 +90,12 @@ int d4group_abandon() {
   t->group_from = -1;
   // A refused put leaves its mark for the next write: the group is over.
   t->refused = false;
-  if (from < 0 || t->count() <= from) return r4success;
+  if (from < 0) return r4success;
+  if (t->count() <= from) return write_group_flag(*t, false);
   const int table = engine_state().selected;
   const std::vector<int> stale = remove_group_keys(*t, from);
   int result = cut_table(*t, from);
+  if (write_group_flag(*t, false) < 0) result = r4error;
   for (const int h : stale)
     if (rebuild_index(h) < 0) result = r4error;
   if (TableSlot* after = table_at(table)) after->synced_index = -1;

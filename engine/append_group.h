@@ -13,9 +13,15 @@
 // to (records changed in place or removed by a pack are not undone). Groups do
 // not nest: a begin while a group is open on the table joins that group. A
 // group still open when its table closes keeps its records.
+//
+// Until the commit the record count on disk stays at its value before the
+// group, and the header's group flag is set: a program stopped midway leaves
+// the group's records uncounted, and the next open under the lock cuts them
+// away (docs/dbf.md).
 #pragma once
 
-// Opens a group on the selected table. 0, or r4error when none is selected.
+// Opens a group on the selected table. 0; r4error when none is selected, or
+// when the group's flag could not be written (the group is open all the same).
 int d4group_begin();
 // Ends the selected table's group, keeping its records. 0 (also without a group).
 int d4group_commit();

@@ -47,6 +47,9 @@ constexpr int kDbfMaxFields = 128;
 constexpr int kDbfNameLength = 10;
 constexpr int kDbfCountOffset = 4;
 constexpr int kDbfDateOffset = 1;
+// The "incomplete transaction" byte of the header (reserved, 0, in a table at
+// rest): 1 while a group of appends is open (append_group.h).
+constexpr int kDbfGroupFlagOffset = 14;
 constexpr char kDbfLive = ' ';
 constexpr char kDbfDeleted = '*';
 

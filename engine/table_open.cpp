@@ -72,6 +72,34 @@ int check_tail(TableSlot& t) {
   return r4success;
 }
 
+// A group of appends that a stopped program left open (append_group.cpp):
+// the header's flag is set and the group's records, never counted, stand
+// after the count. Under the lock they are cut away (the end mark first, then
+// the cut, then the flag) and the table is as it was before the group. Else
+// they are left for the program that holds the lock, and ignored. True when
+// the tail has been dealt with here. A flag without records after the count
+// (stopped between the commit's count and the flag) is left as it is: the
+// next group clears it.
+bool end_group_left_open(TableSlot& t, bool flagged, int* result) {
+  *result = r4success;
+  if (!flagged || t.header.trailing_bytes <= 1) return false;
+  const uint64_t end = t.offset_of(t.count() + 1);
+  if (!t.lock.held() || !t.file.writable()) {
+    t.unfinished_tail = true;
+    fail(E4::data_corrupt, t.file_name + ": an unfinished group of records after record " +
+                               std::to_string(t.count()) + " is ignored");
+    return true;
+  }
+  const uint8_t mark = kDbfEofMark, clear = 0;
+  if (!t.file.write_at(end, std::span(&mark, 1)) || !t.file.truncate(end + 1) ||
+      !t.file.write_at(kDbfGroupFlagOffset, std::span(&clear, 1))) {
+    *result = fail(E4::write, t.file_name + ": " + std::strerror(errno));
+    return true;
+  }
+  t.header.trailing_bytes = 1;
+  return true;
+}
+
 // A table first opened without its lock and now opened with it takes the
 // lock then, for itself and for the indexes attached to it so far, as if it
 // had been opened locked.
@@ -133,7 +161,12 @@ int open_table(const char* name, bool lock) {
   if (!t.file.read_at(0, head)) return fail(E4::read, shown);
   if (auto bad = dbf_parse_header(head, uint64_t(size), &t.header); !bad.empty())
     return fail(E4::data_corrupt, shown + ": " + bad);
-  if (check_tail(t) < 0) return r4error;
+  int ended = r4success;
+  if (end_group_left_open(t, head.size() > kDbfGroupFlagOffset && head[kDbfGroupFlagOffset] == 1, &ended)) {
+    if (ended < 0) return r4error;
+  } else if (check_tail(t) < 0) {
+    return r4error;
+  }
   if (t.file.writable()) t.head_map.map(t.file.fd());
   // Held locked, the file cannot be cut short by another program: records are
   // read through a mapping.

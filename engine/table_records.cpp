@@ -69,7 +69,8 @@ int check_unchanged(TableSlot& t) {
   const int64_t size = t.file.size();
   const int64_t data = int64_t(t.offset_of(t.count() + 1));
   const bool length_ok = t.unfinished_tail || size == data || size == data + 1;
-  if (on_disk != t.header.record_count || !length_ok) {
+  const uint32_t left = t.group_from >= 0 ? uint32_t(t.group_from) : t.header.record_count;
+  if (on_disk != left || !length_ok) {
     return fail(E4::lock, t.file_name + ": changed by another program (" + std::to_string(on_disk) +
                               " records of " + std::to_string(t.header.record_length) +
                               " bytes in " + std::to_string(size) + " bytes; this program left " +
@@ -116,6 +117,12 @@ void go_past_end(TableSlot& t) {
 
 int write_header_count(TableSlot& t) { return write_header_bytes(t); }
 
+int write_group_flag(TableSlot& t, bool open) {
+  const uint8_t flag = open ? 1 : 0;
+  if (!put_header(t, kDbfGroupFlagOffset, std::span(&flag, 1))) return fail(E4::write, t.file_name);
+  return r4success;
+}
+
 int write_current(TableSlot& t) {
   if (t.refused) {
     t.refused = false;
@@ -158,7 +165,9 @@ int append_buffer(TableSlot& t) {
   if (!t.file.append_at(t.offset_of(n), bytes))
     return fail(E4::write, record_detail(t, n) + ": " + std::strerror(errno));
   t.header.record_count = uint32_t(n);
-  if (write_header_bytes(t) < 0) {
+  // In a group the count on disk stays where the group began until the
+  // group is committed: stopped before that, the group is not in the table.
+  if (t.group_from < 0 && write_header_bytes(t) < 0) {
     // Keep the header true: take the record back out.
     t.header.record_count = uint32_t(n - 1);
     const uint8_t eof = kDbfEofMark;

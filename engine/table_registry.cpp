@@ -246,6 +246,7 @@ int d4close_table() {
   auto& s = engine_state();
   const int handle = s.selected;
   int result = flush_pending(*t);
+  if (commit_group(*t) < 0) result = r4error;
   // The table's records go to the disk while the indexes are written.
   if (t->date_stamped) t->file.start_sync();
   if (close_indexes(handle) < 0) result = r4error;

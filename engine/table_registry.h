@@ -135,6 +135,10 @@ int write_current(TableSlot& t);
 int append_buffer(TableSlot& t);
 // Writes the record count (and, first time, the date) into the header.
 int write_header_count(TableSlot& t);
+// Sets or clears the header's group flag (kDbfGroupFlagOffset).
+int write_group_flag(TableSlot& t, bool open);
+// Ends an open group of appends, keeping its records (append_group.cpp).
+int commit_group(TableSlot& t);
 
 // ---- indexes (table_index.cpp) -------------------------------------------
 // The encoded key of `record` in index `ix`: into `out` (key length bytes,

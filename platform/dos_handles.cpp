@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/console_output.h"
@@ -63,6 +64,17 @@ bool& printer_open() {
   return open;
 }
 
+// A write to handle 4 failed since the printer was last closed.
+bool& printer_failed() {
+  static bool failed = false;
+  return failed;
+}
+
+bool note_printer(bool written) {
+  if (!written) printer_failed() = true;
+  return written;
+}
+
 void flush_at_exit() { dos_flush(); }
 
 // Registered after both holders exist, so that it runs before they go.
@@ -79,7 +91,7 @@ void write_out_at_exit() {
 
 void dos_flush() {
   stdout_held().write_out();
-  printer_held().write_out();
+  note_printer(printer_held().write_out());
 }
 
 int dos_write(int handle, const char* bytes, int count) {
@@ -102,10 +114,10 @@ int dos_write(int handle, const char* bytes, int count) {
     case kHandlePrinter:
       write_out_at_exit();
       if (!printer_open()) {
-        printer_open() = printer_write(bytes, count);
+        printer_open() = note_printer(printer_write(bytes, count));
         return printer_open() ? count : -1;
       }
-      return printer_held().add(bytes, count) ? count : -1;
+      return note_printer(printer_held().add(bytes, count)) ? count : -1;
     default:
       return -1;
   }
@@ -119,10 +131,11 @@ void dos_clear_console() {
   video_set_cursor(0, 0);
 }
 
-void dos_close_printer() {
-  printer_held().write_out();
+bool dos_close_printer() {
+  note_printer(printer_held().write_out());
   printer_close();
   printer_open() = false;
+  return !std::exchange(printer_failed(), false);
 }
 
 const char* dos_printer_error() { return printer_error(); }

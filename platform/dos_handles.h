@@ -20,7 +20,9 @@ void dos_flush();
 // standard output is redirected.
 void dos_clear_console();
 // Flushes and closes the printer spool (it reopens on the next write).
-void dos_close_printer();
+// False when a write to handle 4 failed since it was last closed: the
+// report is not all in the spool (dos_printer_error says why).
+bool dos_close_printer();
 // Why the last write to handle 4 failed ("PRINTER.PRN is a FIFO: nothing
 // was printed"), for the message the report shows; "" once the spool has
 // been opened again.

@@ -68,7 +68,10 @@ bool open_spool() {
 bool printer_write(const char* bytes, int count) {
   if (!spool().valid() && !open_spool()) return false;
   if (write_all(spool().get(), bytes, static_cast<size_t>(count))) return true;
-  return refuse(std::string("cannot be written (") + std::strerror(errno) + ")");
+  // What went in before stays; the rest of the report is lost.
+  last_error() = std::string(kSpoolName) + " cannot be written (" + std::strerror(errno) +
+                 "): the report stops short there";
+  return false;
 }
 
 const char* printer_error() { return last_error().c_str(); }

@@ -77,3 +77,5 @@ std::string screen_dump() {
 }
 
 std::string script_stdout() { return script().stdout_bytes; }
+
+void script_forget_stdout() { std::string().swap(script().stdout_bytes); }

@@ -30,5 +30,7 @@ uint8_t screen_attr(int row, int column);
 uint8_t screen_char(int row, int column);
 // The whole screen, rows joined with '\n' (for failure messages).
 std::string screen_dump();
-// Bytes written to handle 1 since script_start.
+// Bytes written to handle 1 since script_start (or script_forget_stdout).
 std::string script_stdout();
+// Lets go of the bytes kept so far (a long run keeps only what it reads).
+void script_forget_stdout();

@@ -4,6 +4,7 @@
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "engine/e4error.h"
 #include "platform/dos_handles.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
@@ -45,23 +46,18 @@ std::string today_shown() {
   return eight_chars(c4date_picture(today.c_str(), "DD/MM/YY"));
 }
 
-constexpr const char* kNotPrinted = " The report was not printed ";
-
 bool is_quit_key(int key) { return key == 'q' || key == 'Q'; }
 
 void close_report_window() {
-  // The printed report is complete in the spool once the report is over.
-  const bool printed = report_state.settings.report_type == kReportToPrinter;
-  if (printed) dos_close_printer();
+  // The printed report is complete in the spool once the report is over,
+  // or the user is told why it is not.
+  if (report_state.settings.report_type == kReportToPrinter && !dos_close_printer())
+    e4report(E4::write, dos_printer_error());
   if (report_state.window >= 0) {
     w4take_down(report_state.window);
     w4dispose(report_state.window);
   }
   report_state.window = -1;
-  // A spool that could not be written (a FIFO, a link, a full disk) is said
-  // on the screen, rather than the report seeming to have been printed.
-  if (printed && *dos_printer_error() != '\0')
-    w4notice(kNotPrinted, {dos_printer_error(), "Press a key"});
 }
 
 // Ends the report: the last prompt or form feed, the report window taken

@@ -246,8 +246,7 @@ TEST_F(ReportFrameTest, TotalsAndTheZeroBalance) {
 }  // namespace
 
 // A spool that cannot be written (here a directory under its name) is said
-// on the screen when the printed report ends, with the reason; the report
-// still ends as a printed one does.
+// in the error window when the printed report ends, with the reason.
 TEST_F(ReportFrameTest, APrinterThatCannotBeWrittenIsSaidOnTheScreen) {
   Settings s;
   s.report_type = 1;
@@ -259,16 +258,16 @@ TEST_F(ReportFrameTest, APrinterThatCannotBeWrittenIsSaidOnTheScreen) {
   script_type(std::string(kLeaveSettings));  // no key for the box: the keys run out in it
   EXPECT_FALSE(LedgerTest::run(numbered_lines_report, ""));
   const std::string screen = screen_dump();
-  EXPECT_NE(screen.find(" The report was not printed "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Error Number:"), std::string::npos) << screen;
   EXPECT_NE(screen.find("PRINTER.PRN is a directory: nothing was printed"), std::string::npos)
       << screen;
   std::filesystem::remove("PRINTER.PRN");
 
-  // Printed again once the spool can be written: no box.
+  // Printed again once the spool can be written: no error.
   script_start();
   script_type(std::string(kLeaveSettings));
   EXPECT_TRUE(LedgerTest::run(numbered_lines_report, ""));
   dos_close_printer();
   EXPECT_EQ(read_file("PRINTER.PRN"), numbered(1, 2) + "\f");
-  EXPECT_EQ(screen_dump().find(" The report was not printed "), std::string::npos);
+  EXPECT_EQ(screen_dump().find("Error Number:"), std::string::npos);
 }

@@ -159,6 +159,28 @@ class Tmux:
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
+def settled(t, previous, quiet=0.1):
+    """The pane once it has changed from `previous` and then held still for
+    `quiet` seconds (a screen the program has finished drawing)."""
+    t.wait_for(lambda s: s != previous)
+    last = t.text()
+    while True:
+        time.sleep(quiet)
+        now = t.text()
+        if now == last:
+            return now
+        last = now
+
+
+def type_fields(t, fields):
+    """Types (text, then Enter?) pairs into a form, field by field."""
+    for text, enter in fields:
+        if text:
+            t.send_text(text)
+        if enter:
+            t.send("Enter")
+
+
 def parse_sgr_row(line):
     """A line of capture-pane -e output as cells; each line starts from defaults."""
     fg = bg = None
