@@ -102,8 +102,8 @@ class NdxAppendHints {
 
   // The leaf's interval has changed (it split) or its block left the tree.
   void leaf_changed(uint32_t block) {
-    if (block >= generation_.size()) generation_.resize(std::max<size_t>(block + 1, generation_.size() * 2), 0);
-    ++generation_[block];
+    if (generation_.empty()) generation_.resize(kGenerations, 0);
+    ++generation_[generation_slot(block)];
   }
 
   // Every hint is stale (a remove, a rebuild, a change given up).
@@ -112,6 +112,11 @@ class NdxAppendHints {
  private:
   static constexpr size_t kHashed = 4096;  // a power of two
   static constexpr size_t kRecent = 16;    // after the hashed slots
+  // Generations are counted per group of blocks (by a hash of the block), so
+  // the count costs the same however many blocks the index has. A change to
+  // one block of a group makes the hints of all its blocks stale: they only
+  // cost a descent.
+  static constexpr size_t kGenerations = 4096;  // a power of two
 
   struct Slot {
     uint64_t low = 0;            // ordinal bounds: low <= key < high
@@ -172,7 +177,12 @@ class NdxAppendHints {
     h ^= h >> 33;
     return static_cast<size_t>(h) & (kHashed - 1);
   }
-  uint32_t generation_of(uint32_t block) const { return block < generation_.size() ? generation_[block] : 0; }
+  static size_t generation_slot(uint32_t block) {
+    return size_t((uint64_t(block) * 0x9E3779B97F4A7C15ULL) >> 52) & (kGenerations - 1);
+  }
+  uint32_t generation_of(uint32_t block) const {
+    return generation_.empty() ? 0 : generation_[generation_slot(block)];
+  }
   std::span<const uint8_t> low_of(size_t at) const {
     return std::span<const uint8_t>(bounds_).subspan(at * 2 * key_length_, key_length_);
   }
@@ -186,7 +196,7 @@ class NdxAppendHints {
   std::vector<Slot> slots_;         // hashed, then the recent; made on first use
   size_t next_recent_ = 0;          // the oldest recent slot
   std::vector<uint8_t> bounds_;     // keys longer than 8 bytes: per slot, low then high
-  std::vector<uint32_t> generation_;  // by block
+  std::vector<uint32_t> generation_;  // by generation_slot(); made on first use
   uint32_t epoch_ = 1;
 };
 

@@ -4,43 +4,42 @@ namespace engine {
 
 void NdxNodeCache::put(uint32_t block, NdxNodeRef node) {
   if (!node) return erase(block);
-  if (block >= slots_.size()) slots_.resize(size_t(block) + 1);
-  Slot& slot = slots_[block];
-  if (!slot.node) {
-    while (held_ >= capacity_) evict_one();
-    ++held_;
+  if (block == NdxBlockTable::kNoBlock) return;
+  if (NdxBlockTable::Slot* s = table_.find(block)) {
+    s->node = std::move(node);
+    s->used = true;
+    return;
   }
-  slots_[block].node = std::move(node);
-  slots_[block].used = true;
+  while (table_.size() >= capacity_) evict_one();
+  NdxBlockTable::Slot& made = table_.insert(block);
+  made.node = std::move(node);
+  made.used = true;
 }
 
 void NdxNodeCache::evict_one() {
-  // Each slot is passed at most twice: once to clear its mark, once to evict.
-  for (size_t round = 0; round < 2 * slots_.size() + 1; ++round) {
-    if (hand_ >= slots_.size()) hand_ = 0;
-    Slot& slot = slots_[hand_++];
-    if (!slot.node) continue;
-    if (slot.used) {
-      slot.used = false;
-      continue;
+  // Each slot is passed at most twice: once to clear its mark, once to
+  // evict. An eviction leaves the hand where it is: a later slot of the
+  // run may have moved back into its place.
+  const size_t slots = table_.slot_count();
+  for (size_t step = 0; step < 2 * slots + 1; ++step) {
+    if (hand_ >= slots) hand_ = 0;
+    NdxBlockTable::Slot& s = table_.slot(hand_);
+    if (s.block != NdxBlockTable::kNoBlock) {
+      if (!s.used) {
+        table_.remove_at(hand_);
+        return;
+      }
+      s.used = false;
     }
-    slot.node.reset();
-    --held_;
-    return;
+    ++hand_;
   }
-  held_ = 0;  // not reached while held_ counts the nodes truly held
+  table_.clear();  // not reached while a node is held
 }
 
-void NdxNodeCache::erase(uint32_t block) {
-  if (block >= slots_.size() || !slots_[block].node) return;
-  slots_[block].node.reset();
-  slots_[block].used = false;
-  --held_;
-}
+void NdxNodeCache::erase(uint32_t block) { table_.erase(block); }
 
 void NdxNodeCache::clear() {
-  slots_.clear();
-  held_ = 0;
+  table_.clear();
   hand_ = 0;
 }
 

@@ -2,47 +2,44 @@
 // and immutable: a caller holding one keeps it alive even after it is
 // evicted or replaced, so no pointer dangles.
 //
-// Block numbers of an index are dense (1 .. block count), so the cache is a
-// vector indexed by block: a look-up is one index, with no hashing. When more
-// than `capacity` nodes are held, the clock hand sweeps the slots and evicts
-// the first node not used since the hand last passed it.
+// The nodes sit in a hash table by block (ndx_block_table.h) that holds at
+// most `capacity` of them and so never passes twice that many slots, however
+// many blocks the index has. When a node more would pass the capacity, the
+// clock hand sweeps the slots and evicts the first node not used since the
+// hand last passed it.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "engine/ndx_format.h"
+#include "engine/ndx_block_table.h"
 
 namespace engine {
-
-using NdxNodeRef = std::shared_ptr<const NdxNode>;
 
 class NdxNodeCache {
  public:
   explicit NdxNodeCache(size_t capacity) : capacity_(capacity == 0 ? 1 : capacity) {}
 
-  // The cached node of `block`, or nullptr.
+  // The cached node of `block`, or nullptr. The pointer stays good only
+  // until the next put, erase or clear.
   const NdxNodeRef* find(uint32_t block) {
-    if (block >= slots_.size() || !slots_[block].node) return nullptr;
-    slots_[block].used = true;
-    return &slots_[block].node;
+    NdxBlockTable::Slot* s = table_.find(block);
+    if (!s) return nullptr;
+    s->used = true;
+    return &s->node;
   }
   void put(uint32_t block, NdxNodeRef node);
   void erase(uint32_t block);
   void clear();
 
+  size_t size() const { return table_.size(); }
+  size_t slot_count() const { return table_.slot_count(); }
+
  private:
-  struct Slot {
-    NdxNodeRef node;
-    bool used = false;
-  };
   void evict_one();
 
   size_t capacity_;
-  size_t held_ = 0;
   size_t hand_ = 0;
-  std::vector<Slot> slots_;
+  NdxBlockTable table_;
 };
 
 }  // namespace engine
