@@ -159,7 +159,7 @@ class Tmux:
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
-def settled(t, previous, quiet=0.1):
+def settled(t, previous, quiet=0.3):
     """The pane once it has changed from `previous` and then held still for
     `quiet` seconds (a screen the program has finished drawing)."""
     t.wait_for(lambda s: s != previous)

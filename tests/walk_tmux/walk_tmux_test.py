@@ -102,7 +102,7 @@ def run_report(t, program, directory, item, heading, printer):
     t.send("1" if printer else "0")
     # The last field filled ends the form; the screen shows the record as
     # changed before Exit.
-    time.sleep(0.1)
+    time.sleep(0.3)
     before_exit = t.text()
     spool_before = spool_bytes(directory)
     t.send("X")
@@ -276,9 +276,9 @@ def browse_commands(t, keys, title, menu_text):
     for command in ("T", "B", "M", "A"):
         t.send(command)
         if command in ("M", "A"):
-            time.sleep(0.1)
+            time.sleep(0.3)
             t.send("Escape")
-        time.sleep(0.15)
+        time.sleep(0.3)
         expect(title in t.text(), "%s: %s left the screen" % (what, command), t)
     before = t.text()
     t.send("X")
