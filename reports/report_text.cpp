@@ -11,9 +11,30 @@
 
 namespace {
 
+// The two pictures of the long listings, drawn straight from the CCYYMMDD
+// characters as the engine draws them: day, month (its name's first three
+// letters for MMM, blanks when the month is not 01..12) and the year's last
+// two, whatever those characters are. Empty for any other picture or a
+// date that is not eight characters.
+std::string listing_date(std::string_view ccyymmdd, const char* picture) {
+  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const bool named = std::strcmp(picture, "DD MMM YY") == 0;
+  if (ccyymmdd.size() != 8 || (!named && std::strcmp(picture, "DD/MM/YY") != 0)) return {};
+  const char* d = ccyymmdd.data();
+  if (!named) return {d[6], d[7], '/', d[4], d[5], '/', d[2], d[3]};
+  std::string s = {d[6], d[7], ' ', ' ', ' ', ' ', ' ', d[2], d[3]};
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digit(d[4]) && digit(d[5])) {
+    const int month = (d[4] - '0') * 10 + (d[5] - '0');
+    if (month >= 1 && month <= 12) s.replace(3, 3, kMonths + 3 * (month - 1), 3);
+  }
+  return s;
+}
+
 // The engine's date text lives in a reused buffer; a date it cannot format
 // prints as blanks of the picture's width.
 std::string date_shown(std::string_view ccyymmdd, const char* picture) {
+  if (std::string fast = listing_date(ccyymmdd, picture); !fast.empty()) return fast;
   const char* shown = c4date_picture(std::string(ccyymmdd).c_str(), picture);
   std::string s = shown ? shown : "";
   s.resize(std::char_traits<char>::length(picture), ' ');
