@@ -49,7 +49,7 @@ void LineText::after(std::string_view text, int blanks) { add(true, blanks, text
 void LineText::field_after(int field, int blanks) { after(f4as_view(field), blanks); }
 
 void LineText::date_after(int field, const char* picture) {
-  after(report_date_text(field, picture));
+  after(report_picture_text(f4as_view(field), picture));
 }
 
 void LineText::amount_at(int column, double value, int width) {

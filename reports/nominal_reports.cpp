@@ -46,8 +46,8 @@ void analysis_heading() {
 }
 
 void analysis_line() {
-  LineText line;
-  line.at(1, f4as_text(book_handles.cashref2));
+  static LineText line;
+  line.at(1, f4as_view(book_handles.cashref2));
   line.date_after(book_handles.date, "DD MMM YY");
   line.field_after(book_handles.acc_no);
   line.field_after(book_handles.nl_no, 2);

@@ -11,6 +11,45 @@
 
 namespace {
 
+// The two pictures of the long listings, drawn straight from the CCYYMMDD
+// characters as the engine draws them: day, month (its name's first three
+// letters for MMM, blanks when the month is not 01..12) and the year's last
+// two, whatever those characters are. False, `out` untouched, for a date
+// that is not eight characters.
+bool listing_date(std::string_view ccyymmdd, bool named, std::string& out) {
+  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  if (ccyymmdd.size() != 8) return false;
+  const char* d = ccyymmdd.data();
+  out.resize(named ? 9 : 8);
+  char* o = out.data();
+  o[0] = d[6];
+  o[1] = d[7];
+  o[named ? 7 : 6] = d[2];
+  o[named ? 8 : 7] = d[3];
+  if (!named) {
+    o[2] = o[5] = '/';
+    o[3] = d[4];
+    o[4] = d[5];
+    return true;
+  }
+  std::memset(o + 2, ' ', 5);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digit(d[4]) && digit(d[5])) {
+    const int month = (d[4] - '0') * 10 + (d[5] - '0');
+    if (month >= 1 && month <= 12) std::memcpy(o + 3, kMonths + 3 * (month - 1), 3);
+  }
+  return true;
+}
+
+// The text of the last date through each listing picture, or null for any
+// other picture.
+std::string* listing_slot(const char* picture, bool* named) {
+  static std::string with_name, with_slashes;
+  if (std::strcmp(picture, "DD MMM YY") == 0) return *named = true, &with_name;
+  if (std::strcmp(picture, "DD/MM/YY") == 0) return *named = false, &with_slashes;
+  return nullptr;
+}
+
 // The engine's date text lives in a reused buffer; a date it cannot format
 // prints as blanks of the picture's width.
 std::string date_shown(std::string_view ccyymmdd, const char* picture) {
@@ -20,9 +59,14 @@ std::string date_shown(std::string_view ccyymmdd, const char* picture) {
   return s;
 }
 
-// The last date shown through each picture, kept: a listing in account or
-// reference order prints the same date on runs of lines.
+// The date through a picture: the listing pictures drawn each time, which
+// is cheaper than finding them; any other the last date shown through it
+// kept, as a listing in account or reference order prints the same date on
+// runs of lines.
 const std::string& pictured(std::string_view date, const char* picture) {
+  bool named = false;
+  if (std::string* slot = listing_slot(picture, &named); slot && listing_date(date, named, *slot))
+    return *slot;
   struct Shown {
     std::string picture, date, text;
   };

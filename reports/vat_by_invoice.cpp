@@ -41,8 +41,8 @@ void close_code() {
 }
 
 void analysis_line() {
-  LineText line;
-  line.at(1, f4as_text(book_handles.vat_code));
+  static LineText line;
+  line.at(1, f4as_view(book_handles.vat_code));
   line.field_after(book_handles.cashref2);
   line.date_after(book_handles.date, "DD/MM/YY");
   line.field_after(book_handles.period);
