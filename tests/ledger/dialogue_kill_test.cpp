@@ -38,12 +38,22 @@ constexpr const char* kMoreBox = "Do you want to post more entries";
 constexpr long kRandomMoments = 150;
 
 // What the child saw: "more" boxes answered so far, and whether one stands
-// on the screen now (shown, its key not yet read).
-int g_boxes_answered = 0;
+// on the screen now (shown, its key not yet read). An answered box stays on
+// the screen for a moment after its key is read, until the dialogue takes it
+// down: it has been counted then, and must not be counted again as shown
+// (that would take the next turn, not yet typed, as confirmed). Every turn
+// reads keys for its form before its box, so the next key read clears that.
+// Both in one value (answered x 2, plus 1 while the last one answered is up),
+// stored at once, since the signal handler reads it at any moment.
+volatile sig_atomic_t g_boxes = 0;
 int g_report_fd = -1;
 
+int boxes_answered() { return g_boxes / 2; }
+bool answered_box_up() { return g_boxes % 2 == 1; }
+
 int count_boxes(int key) {
-  if (screen_dump().find(kMoreBox) != std::string::npos) ++g_boxes_answered;
+  const bool up = screen_dump().find(kMoreBox) != std::string::npos;
+  g_boxes = up ? (boxes_answered() + 1) * 2 + 1 : boxes_answered() * 2;
   return key;
 }
 
@@ -60,7 +70,7 @@ bool more_box_on_screen() {
   return false;
 }
 
-int boxes_shown() { return g_boxes_answered + (more_box_on_screen() ? 1 : 0); }
+int boxes_shown() { return boxes_answered() + (!answered_box_up() && more_box_on_screen() ? 1 : 0); }
 
 // Tells the parent the boxes shown, and dies (also from a signal handler).
 void report_and_die() {
@@ -164,7 +174,7 @@ class DialogueKillTest : public LedgerTest {
       d4engine_start();
       if (!open_books()) ::_exit(3);
       for (const int k : d.keys) script_keys({k});
-      g_boxes_answered = 0;
+      g_boxes = 0;
       kbd_set_filter(count_boxes);
       long writes = 0;
       engine::set_write_observer([&writes, stop_at] {
