@@ -11,7 +11,7 @@
 //   report_bench LEDGER BOOKS WORK_DIR [--postings N[,N...]] [--rounds R]
 //                [--extrarep EXTRAREP]
 //
-// Add a report by adding a row to kReports (its menu key).
+// The reports are the suite's (bench/suite/report_runs.cpp), with its settings.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,36 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "data/book_files.h"
+#include "bench/suite/report_runs.h"
 #include "engine/d4.h"
 
 namespace {
-
-struct ReportRow {
-  const char* name;
-  const char* menu_key;   // the key of its reports-menu item
-  bool extrarep = false;  // an item of extrarep's menu, not ledger's
-};
-
-// One row per report of the reports menu.
-constexpr ReportRow kReports[] = {
-    {"statements", "1"},
-    {"account history", "2"},
-    {"transactions by reference", "6"},
-    {"names by name", "9"},
-    {"names by number", "0"},
-    {"account balances", "3"},
-    {"trial balance", "T"},
-    {"selected account balances", "S"},
-    {"nominal ledger analysis", "4"},
-    {"nominal ledger summary", "5"},
-    {"VAT analysis by invoice", "7"},
-    {"VAT summary by invoice", "8"},
-    {"aged nominal balances", "1", true},
-    {"aged account balances", "2", true},
-    {"aged VAT summary", "3", true},
-    {"profit and loss account", "6", true},
-};
 
 struct Run {
   double seconds = 0;
@@ -134,24 +108,6 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(f);
 }
 
-// Every account and period, pages of 23, report type 2: each report covers
-// the whole of the books and never stops.
-bool set_report_options(const std::string& dir) {
-  char previous[4096];
-  if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0) return false;
-  d4engine_start();
-  bool ok = d4open_table("OPTION2") >= 0 && i4attach("OPT2") >= 0 && d4find_number(1.0) == 0;
-  const struct {
-    const char* field;
-    long value;
-  } settings[] = {{"FROM_ACC", 0}, {"TO_ACC", 999}, {"FROM_PER", 0}, {"TO_PER", 99},
-                  {"PAGE", 23},    {"PAUSE", 0},    {"REPTYPE", 2},  {"PRADD", 1}};
-  for (const auto& s : settings) ok = ok && f4put_int(f4ref(s.field), s.value) == 0;
-  ok = ok && d4write_record() == 0;
-  d4close_every();
-  return chdir(previous) == 0 && ok;
-}
-
 std::vector<long> parse_sizes(const std::string& list) {
   std::vector<long> sizes;
   std::stringstream in(list);
@@ -178,30 +134,28 @@ int main(int argc, char** argv) {
     if (option == "--extrarep") extrarep = argv[i + 1];
   }
 
-  std::printf("%-28s %9s %9s %15s %10s %9s %9s\n", "report", "postings", "median s",
+  if (d4engine_start() < 0) return 1;
+  std::printf("%-42s %9s %9s %15s %10s %9s %9s\n", "report", "postings", "median s",
               "range s", "bytes", "anon KiB", "file KiB");
   int failures = 0;
   for (long postings : sizes) {
     const std::string dir = work + "/books-" + std::to_string(postings);
     const std::string make = "rm -rf '" + dir + "' && '" + books + "' demo '" + dir +
                              "' --postings " + std::to_string(postings) + " >/dev/null";
-    if (std::system(make.c_str()) != 0 || !set_report_options(dir)) {
+    if (std::system(make.c_str()) != 0 || !suite::set_report_to_file(dir)) {
       std::fprintf(stderr, "cannot make demo books of %ld postings in %s\n", postings,
                    dir.c_str());
       return 1;
     }
-    for (const ReportRow& row : kReports) {
-      if (row.extrarep && extrarep.empty()) continue;
-      // ledger: the reports menu, the item, the settings screen left as it
-      // is; Esc back to the main menu, and Esc there ends the program.
-      // extrarep: the item, the settings screen, Esc on its one menu.
+    for (const suite::ReportRun& row : suite::report_runs()) {
+      const bool of_extrarep = std::string(row.program) == "extrarep";
+      if (of_extrarep && extrarep.empty()) continue;
       const std::string keys = work + "/keys.in";
-      write_file(keys, row.extrarep ? std::string(row.menu_key) + "\rX\x1b"
-                                    : std::string("R\r") + row.menu_key + "\rX\x1b\x1b");
+      write_file(keys, suite::report_keys(row));
       std::vector<Run> runs;
       for (int i = 0; i < rounds; ++i)
         runs.push_back(
-            run_detached(row.extrarep ? extrarep : ledger, dir, keys, work + "/report.txt"));
+            run_detached(of_extrarep ? extrarep : ledger, dir, keys, work + "/report.txt"));
       std::sort(runs.begin(), runs.end(),
                 [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
       const Run& median = runs[runs.size() / 2];
@@ -211,7 +165,7 @@ int main(int argc, char** argv) {
         file = std::max(file, r.file_kib);
         if (r.status != 0) ++failures;
       }
-      std::printf("%-28s %9ld %9.3f %7.3f-%-7.3f %10lld %9ld %9ld%s\n", row.name, postings,
+      std::printf("%-42s %9ld %9.3f %7.3f-%-7.3f %10lld %9ld %9ld%s\n", row.name, postings,
                   median.seconds, runs.front().seconds, runs.back().seconds, median.bytes, anon,
                   file, median.status == 0 ? "" : "  (failed)");
       std::fflush(stdout);

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "bench/suite/report_runs.h"
 #include "bench/suite/rounds.h"
 #include "bench/suite/sqlite_peer.h"
+#include "bench/suite/sqlite_report_peer.h"
 #include "engine/d4.h"
 
 namespace {
@@ -291,33 +293,51 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
   }
 }
 
+std::string megabytes_text(uintmax_t bytes) { return fixed_text("%.1f MB", double(bytes) / 1e6); }
+
+// Each report of both programs, run as the program, to a file: at the large
+// size against the same report done by a program on sqlite3 (the goal's
+// peer) and, for comparison only, sqlite3's sum per account; below it
+// against hledger's and ledger-cli's balance.
 void reports(const Setup& s, const fs::path& books, long postings) {
-  if (report_runs().empty()) return;
   if (!set_report_to_file(books.string())) fail("cannot set the options for the reports");
   const bool large = postings == kLarge;
+  std::unique_ptr<SqliteReportPeer> like;
+  if (large) {
+    like = std::make_unique<SqliteReportPeer>(books.string(), (s.work / "sqlite-reports.db").string());
+    if (!like->ok()) fail("sqlite3: " + like->error());
+  }
+  const fs::path keys = s.work / "report.keys", output = s.work / "report.out", theirs_out = s.work / "peer-report.out";
   for (const ReportRun& run : report_runs()) {
-    const fs::path keys = s.work / "report.keys";
-    std::ofstream(keys) << run.keys;
+    std::ofstream(keys) << report_keys(run);
     const std::string program = (s.build / run.program / run.program).string();
-    const Runs runs = child_rounds({program}, books.string(), keys.string(), (s.work / "report.out").string());
-    const std::string measure = std::string("report: ") + run.name + " (`" + run.program + "`, to a file)";
+    const Runs runs = child_rounds({program}, books.string(), keys.string(), output.string());
+    const std::string measure = std::string("report: ") + run.name + " (`" + run.program + "`, " +
+                                megabytes_text(fs::file_size(output)) + " to a file)";
     if (large) {
-      const double x = median_ratio(peers_now.sqlite_accounts, runs.seconds);
+      long lines = 0;
+      const Rounds theirs = timed_rounds([&] { lines = like->write_report(run.report, theirs_out.string()); });
+      if (lines < 0) fail(std::string("sqlite3, ") + run.name + ": " + like->error());
+      const std::string what = std::string(run.listing ? "a listing" : "GROUP BY") + ", " +
+                               megabytes_text(fs::file_size(theirs_out));
+      const double x = median_ratio(theirs, runs.seconds);
       add_row(measure, postings, show_seconds(runs.seconds),
-              "sqlite3 balance per account " + show_seconds(peers_now.sqlite_accounts),
-              show_ratio(peers_now.sqlite_accounts, runs.seconds), "", ">= 5x, < 0.25 s",
-              judged(x >= 5 && runs.seconds.median() < 0.25));
+              "sqlite3, the same report (" + what + ") " + show_seconds(theirs), show_ratio(theirs, runs.seconds),
+              "", ">= 5x, < 0.25 s", judged(x >= 5 && runs.seconds.median() < 0.25));
+      add_row(measure, postings, show_seconds(runs.seconds),
+              "sqlite3 balance per account only (not this report's work) " + show_seconds(peers_now.sqlite_accounts),
+              show_ratio(peers_now.sqlite_accounts, runs.seconds));
       add_row(std::string("private memory: report ") + run.name, postings, mib_text(runs.memory), "", "", "",
               "< 32 MiB", judged(double(runs.memory.anon_kib) < 32 * kMiB));
       continue;
     }
     bool compared = false;
-    for (const auto& [name, theirs] : {std::pair{"hledger balance ", &peers_now.hledger},
-                                       std::pair{"ledger-cli balance ", &peers_now.ledger_cli}}) {
-      if (theirs->empty()) continue;
+    for (const auto& [name, peer] : {std::pair{"hledger balance ", &peers_now.hledger},
+                                     std::pair{"ledger-cli balance ", &peers_now.ledger_cli}}) {
+      if (peer->empty()) continue;
       compared = true;
-      add_row(measure, postings, show_seconds(runs.seconds), name + show_seconds(*theirs),
-              show_ratio(*theirs, runs.seconds), "", ">= 100x", judged(median_ratio(*theirs, runs.seconds) >= 100));
+      add_row(measure, postings, show_seconds(runs.seconds), name + show_seconds(*peer),
+              show_ratio(*peer, runs.seconds), "", ">= 100x", judged(median_ratio(*peer, runs.seconds) >= 100));
     }
     if (!compared) add_row(measure, postings, show_seconds(runs.seconds));
   }
