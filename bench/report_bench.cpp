@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -123,7 +124,9 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const std::string ledger = argv[1], books = argv[2], work = argv[3];
+  // The programs run in the books' folder: their paths made absolute first.
+  const auto absolute = [](const char* path) { return std::filesystem::absolute(path).string(); };
+  const std::string ledger = absolute(argv[1]), books = absolute(argv[2]), work = absolute(argv[3]);
   std::string extrarep;
   std::vector<long> sizes{1000000};
   int rounds = 3;
@@ -131,7 +134,7 @@ int main(int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "--postings") sizes = parse_sizes(argv[i + 1]);
     if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
-    if (option == "--extrarep") extrarep = argv[i + 1];
+    if (option == "--extrarep") extrarep = absolute(argv[i + 1]);
   }
 
   if (d4engine_start() < 0) return 1;

@@ -526,6 +526,9 @@ int main(int argc, char** argv) {
   std::printf("\nEvery figure: the median of %d rounds, the range in brackets; ratios: medians, the range\n"
               "from the rounds' extremes. Engine steps and sqlite3 run in this process on the same postings;\n"
               "programs (books, reports, hledger, ledger-cli) run as processes, timed start to end.\n"
+              "Each report's goal is judged against the same report made by a program on sqlite3 (its query,\n"
+              "its lines formatted and written to a file); sqlite3's balance per account beside a report is\n"
+              "that sum alone, shown for comparison.\n"
               "The sums by the engine and by sqlite3 were checked equal to the penny; the walks against\n"
               "the floor. Private memory: the highest RssAnon seen (sampled every millisecond); pages of\n"
               "mapped book files are the page cache's, shown apart. The whole run took %.0f s.\n",

@@ -370,7 +370,7 @@ class Writer {
     out_.line("------ --  -------- --  - -------- -------- -------- -------- ---------------");
     Query items(db_,
                 "SELECT ref, acc, date, period, vat, netr, vatr, netp, vatp, details FROM postings"
-                " WHERE period BETWEEN ?1 AND ?2 ORDER BY ref, id");
+                " INDEXED BY by_reference WHERE period BETWEEN ?1 AND ?2 ORDER BY ref, id");
     checked(items).bind(1, s.from_period).bind(2, s.to_period);
     while (items.row()) {
       out_.line("%-6s %3d %-8s %2d  %1d %8.2f %8.2f %8.2f %8.2f %-15s", items.text(0), items.number(1),
@@ -539,14 +539,12 @@ class Writer {
     credit += vat_received;
     out_.blank();
     out_.line(" Account Balances");
-    Query groups(db_,
-                 "SELECT CASE WHEN acc BETWEEN 0 AND 99 THEN 0 WHEN acc BETWEEN 100 AND 500 THEN 1"
-                 " WHEN acc BETWEEN 501 AND 1000 THEN 2 ELSE -1 END AS grp, SUM(netr + vatr - netp - vatp)"
-                 " FROM postings GROUP BY grp");
-    checked(groups);
-    double group_sums[3] = {0, 0, 0};
-    while (groups.row()) {
-      if (groups.number(0) >= 0) group_sums[groups.number(0)] = groups.amount(1);
+    Query accounts(db_, "SELECT acc, SUM(netr + vatr - netp - vatp) FROM postings GROUP BY acc");
+    checked(accounts);
+    double group_sums[3] = {0, 0, 0};  // bank and cash, sales, purchases
+    while (accounts.row()) {
+      const int account = accounts.number(0);
+      if (account >= 0 && account <= 1000) group_sums[account <= 99 ? 0 : account <= 500 ? 1 : 2] += accounts.amount(1);
     }
     if (group_sums[0] > 0) {
       out_.line(" Bank/Cash A/cs 0-99%6s%10.2f", "", group_sums[0]);
@@ -614,9 +612,8 @@ class Writer {
   void aged_nominal() {
     dated_header("");
     Query sums(db_,
-               "SELECT nl, CASE WHEN period BETWEEN 0 AND 12 THEN period ELSE 13 END AS bucket,"
-               " SUM(netp - netr), SUM(netp), SUM(netr), SUM(vatp), SUM(vatr)"
-               " FROM postings WHERE nl <= 999 GROUP BY nl, bucket ORDER BY nl, bucket");
+               "SELECT nl, period, SUM(netp - netr), SUM(netp), SUM(netr), SUM(vatp), SUM(vatr)"
+               " FROM postings WHERE nl <= 999 GROUP BY nl, period ORDER BY nl, period");
     checked(sums);
     NameLookUp names(db_, "nominal");
     double vat_paid = 0, vat_received = 0, grand_paid = 0, grand_received = 0;
@@ -668,10 +665,9 @@ class Writer {
     out_.line(" From Account No %3d To Account No %3d", s.from_account, s.to_account);
     aged_headings("  NO NAME");
     Query sums(db_,
-               "SELECT acc, CASE WHEN period BETWEEN 0 AND 12 THEN period ELSE 13 END AS bucket,"
-               " SUM(CASE WHEN rec = 0 THEN netr + vatr - netp - vatp ELSE 0 END),"
+               "SELECT acc, period, SUM(CASE WHEN rec = 0 THEN netr + vatr - netp - vatp ELSE 0 END),"
                " SUM(CASE WHEN rec <> 0 THEN netr + vatr - netp - vatp ELSE 0 END)"
-               " FROM postings WHERE acc BETWEEN ?1 AND ?2 GROUP BY acc, bucket ORDER BY acc, bucket");
+               " FROM postings WHERE acc BETWEEN ?1 AND ?2 GROUP BY acc, period ORDER BY acc, period");
     checked(sums).bind(1, s.from_account).bind(2, s.to_account);
     NameLookUp names(db_, "account");
     double all = 0, section[14] = {};
@@ -706,8 +702,7 @@ class Writer {
     out_.line(" ----------------------");
     aged_headings("VATNO VATrec/pay'able");
     Query sums(db_,
-               "SELECT vat, CASE WHEN period BETWEEN 0 AND 12 THEN period ELSE 13 END AS bucket,"
-               " SUM(vatp - vatr) FROM postings GROUP BY vat, bucket ORDER BY vat, bucket");
+               "SELECT vat, period, SUM(vatp - vatr) FROM postings GROUP BY vat, period ORDER BY vat, period");
     checked(sums);
     bool pending = sums.row();
     while (pending) {
@@ -737,14 +732,13 @@ class Writer {
       const int code = nominal.number(0);
       bands[code >= 0 && code <= 899 ? code / 20 * 20 : -1] += nominal.amount(1);
     }
-    Query ledgers(db_,
-                  "SELECT CASE WHEN acc BETWEEN 0 AND 99 THEN 0 WHEN acc BETWEEN 100 AND 499 THEN 1 ELSE 2 END"
-                  " AS ledger, SUM(netr + vatr - netp - vatp), SUM(vatr), SUM(vatp) FROM postings GROUP BY ledger");
-    checked(ledgers);
-    double by_ledger[3] = {0, 0, 0}, vat_due = 0;
-    while (ledgers.row()) {
-      by_ledger[ledgers.number(0)] = ledgers.amount(1);
-      vat_due += ledgers.amount(2) - ledgers.amount(3);
+    Query accounts(db_, "SELECT acc, SUM(netr + vatr - netp - vatp), SUM(vatr), SUM(vatp) FROM postings GROUP BY acc");
+    checked(accounts);
+    double by_ledger[3] = {0, 0, 0}, vat_due = 0;  // bank, debtors, creditors
+    while (accounts.row()) {
+      const int account = accounts.number(0);
+      by_ledger[account >= 0 && account <= 99 ? 0 : account >= 100 && account <= 499 ? 1 : 2] += accounts.amount(1);
+      vat_due += accounts.amount(2) - accounts.amount(3);
     }
     double profit = 0, net_assets = by_ledger[0] + by_ledger[1] + by_ledger[2] - vat_due;
     out_.line(" BALANCE SHEET");
@@ -842,7 +836,7 @@ SqliteReportPeer::SqliteReportPeer(const std::string& books, const std::string& 
   exec("CREATE INDEX by_account ON postings(acc)");
   exec("CREATE INDEX by_nominal ON postings(nl)");
   exec("CREATE INDEX by_vat ON postings(vat)");
-  exec("CREATE INDEX account_sums ON postings(acc, rec, period, netr, vatr, netp, vatp)");
+  exec("CREATE INDEX account_sums ON postings(acc, period, rec, netr, vatr, netp, vatp)");
   exec("CREATE INDEX nominal_sums ON postings(nl, period, netr, netp, vatr, vatp)");
   exec("CREATE INDEX vat_sums ON postings(vat, period, acc, rec, netr, vatr, netp, vatp)");
   exec("CREATE INDEX names_by_name ON names(name)");
