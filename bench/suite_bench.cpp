@@ -293,7 +293,9 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
   }
 }
 
-std::string megabytes_text(uintmax_t bytes) { return fixed_text("%.1f MB", double(bytes) / 1e6); }
+std::string bytes_text(uintmax_t bytes) {
+  return bytes < 1'000'000 ? fixed_text("%.1f kB", double(bytes) / 1e3) : fixed_text("%.1f MB", double(bytes) / 1e6);
+}
 
 // Each report of both programs, run as the program, to a file: at the large
 // size against the same report done by a program on sqlite3 (the goal's
@@ -313,13 +315,13 @@ void reports(const Setup& s, const fs::path& books, long postings) {
     const std::string program = (s.build / run.program / run.program).string();
     const Runs runs = child_rounds({program}, books.string(), keys.string(), output.string());
     const std::string measure = std::string("report: ") + run.name + " (`" + run.program + "`, " +
-                                megabytes_text(fs::file_size(output)) + " to a file)";
+                                bytes_text(fs::file_size(output)) + " to a file)";
     if (large) {
       long lines = 0;
       const Rounds theirs = timed_rounds([&] { lines = like->write_report(run.report, theirs_out.string()); });
       if (lines < 0) fail(std::string("sqlite3, ") + run.name + ": " + like->error());
       const std::string what = std::string(run.listing ? "a listing" : "GROUP BY") + ", " +
-                               megabytes_text(fs::file_size(theirs_out));
+                               bytes_text(fs::file_size(theirs_out));
       const double x = median_ratio(theirs, runs.seconds);
       add_row(measure, postings, show_seconds(runs.seconds),
               "sqlite3, the same report (" + what + ") " + show_seconds(theirs), show_ratio(theirs, runs.seconds),

@@ -1,11 +1,9 @@
-// The reports done by a program on sqlite3: the postings and the names
-// copied into a database with an index for each order the reports walk in
-// (reference, account, nominal code, VAT code; names by name, account and
-// nominal code), its memory map on; each report is then the query a program
-// on sqlite3 would make (the same rows in the report's order for a listing,
-// a GROUP BY for a summary, the names looked up as the report looks them
-// up) and the report's lines made with printf-style formatting into a file,
-// under the settings the suite runs the reports with (kWholeBooks).
+// The reports done by a program on sqlite3, the reports' peer: the postings
+// (with their record numbers) and the names copied into a database with an
+// index on each key the reports walk by (reference, account, nominal code,
+// VAT code; names by name, account and nominal code) and a covering index
+// for the summaries, ANALYZEd, its memory map on. Each report is then made
+// from it by sqlite_report_lines (bench/suite/sqlite_report_lines.h).
 #pragma once
 
 #include <string>
