@@ -320,8 +320,14 @@ void reports(const Setup& s, const fs::path& books, long postings) {
       long lines = 0;
       const Rounds theirs = timed_rounds([&] { lines = like->write_report(run.report, theirs_out.string()); });
       if (lines < 0) fail(std::string("sqlite3, ") + run.name + ": " + like->error());
-      const std::string what = std::string(run.listing ? "a listing" : "GROUP BY") + ", " +
-                               bytes_text(fs::file_size(theirs_out));
+      // A listing is the same postings' lines on both sides: as many bytes
+      // to within the headings' and the blanks' differences.
+      const double bytes = double(fs::file_size(output)), their_bytes = double(fs::file_size(theirs_out));
+      if (run.listing && std::abs(their_bytes / bytes - 1) > 0.05)
+        fail(std::string("sqlite3, ") + run.name + ": not the report's lines (" + bytes_text(uintmax_t(their_bytes)) +
+             " against " + bytes_text(uintmax_t(bytes)) + ")");
+      const std::string what =
+          std::string(run.listing ? "a listing" : "GROUP BY") + ", " + bytes_text(uintmax_t(their_bytes));
       const double x = median_ratio(theirs, runs.seconds);
       add_row(measure, postings, show_seconds(runs.seconds),
               "sqlite3, the same report (" + what + ") " + show_seconds(theirs), show_ratio(theirs, runs.seconds),

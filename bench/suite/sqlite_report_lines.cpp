@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -69,7 +70,11 @@ class ReportFile {
 struct ShownDate {
   char text[16];
 };
-ShownDate day_month_year(const char* stored) {
+// A date of fewer than eight characters (never stored so) shows as blanks.
+const char* eight(const char* stored) { return std::strlen(stored) >= 8 ? stored : "        "; }
+
+ShownDate day_month_year(const char* text) {
+  const char* stored = eight(text);
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   ShownDate d{};
@@ -78,7 +83,8 @@ ShownDate day_month_year(const char* stored) {
                 stored + 2);
   return d;
 }
-ShownDate day_slash_month(const char* stored) {
+ShownDate day_slash_month(const char* text) {
+  const char* stored = eight(text);
   ShownDate d{};
   std::snprintf(d.text, sizeof d.text, "%.2s/%.2s/%.2s", stored + 6, stored + 4, stored + 2);
   return d;
