@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 
 namespace suite {
 
@@ -121,7 +123,10 @@ constexpr const char* kVatGroupRule = "                                         
 
 bool outside(double amount) { return amount > 0.001 || amount < -0.001; }
 
-int period_bucket(int period) { return period >= 0 && period <= 12 ? period : 13; }
+// The aged analyses' amounts of a group by PERIOD: 0 to 12, and 13 for any
+// other period.
+using Buckets = std::array<double, 14>;
+size_t period_bucket(int period) { return period >= 0 && period <= 12 ? size_t(period) : 13; }
 
 // The four amounts of a group.
 struct Totals {
@@ -600,10 +605,27 @@ class Writer {
     out_.line("%25s ========= ========= ", "");
   }
 
-  // The aged analyses: a line a group, its balance and its fourteen period
-  // buckets (REPTYPE 2 prints no period column, as the program does).
-  void aged_line(const char* label, double balance) {
-    out_.line(" %s%*s%7.0f", label, balance >= 0 ? 1 : 9, "", balance);
+  // The aged analyses: a line a group, its balance in the debit or the
+  // credit column, then its period buckets merged into twelve columns on the
+  // printer and six on the screen; any other REPTYPE (the suite's 2) has no
+  // period column.
+  void aged_line(const char* label, double balance, const Buckets* buckets = nullptr) {
+    static constexpr int kPrinterColumns[][2] = {{0, 1},  {2, 2},  {3, 3},  {4, 4},   {5, 5},   {6, 6},
+                                                 {7, 7},  {8, 8},  {9, 9},  {10, 10}, {11, 11}, {12, 13}};
+    static constexpr int kScreenColumns[][2] = {{0, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 13}};
+    std::string columns;
+    const int type = kWholeBooks.report_type;
+    if (buckets && (type == 0 || type == 1)) {
+      columns.assign(balance >= 0 ? 8 : 1, ' ');
+      for (const auto& [first, last] : type == 1 ? std::span<const int[2]>(kPrinterColumns) : kScreenColumns) {
+        double merged = 0;
+        for (int b = first; b <= last; ++b) merged += (*buckets)[size_t(b)];
+        char column[32];
+        std::snprintf(column, sizeof column, "%6.0f ", merged);
+        columns += column;
+      }
+    }
+    out_.line(" %s%*s%7.0f%s", label, balance >= 0 ? 1 : 9, "", balance, columns.c_str());
   }
 
   void aged_headings(const char* first) {
@@ -624,12 +646,14 @@ class Writer {
       out_.line(" NOMINAL LEDGER BALANCES ");
       out_.line(" ------------------------");
       aged_headings("  NO NAME");
-      double section[14] = {}, paid = 0, received = 0;
+      Buckets section{};
+      double paid = 0, received = 0;
       while (pending && sums.number(0) <= last) {
         const int code = sums.number(0);
-        double buckets[14] = {}, balance = 0;
+        Buckets buckets{};
+        double balance = 0;
         for (; pending && sums.number(0) == code; pending = sums.row()) {
-          const int b = period_bucket(sums.number(1));
+          const size_t b = period_bucket(sums.number(1));
           buckets[b] += sums.amount(2);
           section[b] += sums.amount(2);
           balance += sums.amount(2);
@@ -644,12 +668,12 @@ class Writer {
         } else {
           std::snprintf(label, sizeof label, " Not found ???? ???");
         }
-        aged_line(label, balance);
+        aged_line(label, balance, &buckets);
       }
       grand_paid += paid;
       grand_received += received;
       out_.line(" ---- --------------- ------- ------- ------ ------ ------ ------ ------ ------");
-      aged_line("Net Total(s)       ", paid - received);
+      aged_line("Net Total(s)       ", paid - received, &section);
       out_.line(" ---- --------------- ------- ------- ------ ------ ------ ------ ------ ------");
     }
     out_.line(" Total VAT Paid%7s%7.0f", "", vat_paid);
@@ -672,13 +696,15 @@ class Writer {
                " FROM postings WHERE acc BETWEEN ?1 AND ?2 GROUP BY acc, period ORDER BY acc, period");
     checked(sums).bind(1, s.from_account).bind(2, s.to_account);
     NameLookUp names(db_, "account");
-    double all = 0, section[14] = {};
+    Buckets section{};
+    double all = 0;
     bool pending = sums.row();
     while (pending) {
       const int account = sums.number(0);
-      double buckets[14] = {}, balance = 0, reconciled = 0;
+      Buckets buckets{};
+      double balance = 0, reconciled = 0;
       for (; pending && sums.number(0) == account; pending = sums.row()) {
-        const int b = period_bucket(sums.number(1));
+        const size_t b = period_bucket(sums.number(1));
         buckets[b] += sums.amount(2);
         section[b] += sums.amount(2);
         balance += sums.amount(2);
@@ -689,12 +715,12 @@ class Writer {
       char label[64];
       const bool found = names.find(account);
       std::snprintf(label, sizeof label, "%3d %-15.15s", found ? account : 0, names.name());
-      aged_line(label, balance);
+      aged_line(label, balance, &buckets);
       if (account > 99 && outside(reconciled)) out_.line(" The above account does not reconcile");
     }
     out_.line(" ---- --------------- ------- ------- ------ ------ ------ ------ ------ ------");
     out_.line("%21s ------- -------", "");
-    aged_line("Net Total(s)       ", all);
+    aged_line("Net Total(s)       ", all, &section);
     out_.line("%21s ======= =======", "");
   }
 
@@ -709,7 +735,8 @@ class Writer {
     bool pending = sums.row();
     while (pending) {
       const int code = sums.number(0);
-      double buckets[14] = {}, balance = 0;
+      Buckets buckets{};
+      double balance = 0;
       for (; pending && sums.number(0) == code; pending = sums.row()) {
         buckets[period_bucket(sums.number(1))] += sums.amount(2);
         balance += sums.amount(2);
@@ -717,7 +744,7 @@ class Writer {
       char label[64];
       std::snprintf(label, sizeof label, "%1d%18s", code, "");
       out_.blank();
-      aged_line(label, balance);
+      aged_line(label, balance, &buckets);
     }
     out_.line(" ---- --------------- ------- ------- ------ ------ ------ ------ ------ ------");
   }
