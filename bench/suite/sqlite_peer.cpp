@@ -9,14 +9,32 @@
 
 namespace suite {
 
-SqlitePeer::SqlitePeer(const std::string& books, const std::string& path) {
+sqlite3* open_scratch_database(const std::string& path, std::string* error) {
   std::filesystem::remove(path);
-  if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-    error_ = "cannot open " + path;
-    return;
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    *error = "cannot open " + path;
+    return nullptr;
   }
-  exec("PRAGMA journal_mode=OFF");
-  exec("PRAGMA synchronous=OFF");
+  if (!sqlite_exec(db, "PRAGMA journal_mode=OFF", error) || !sqlite_exec(db, "PRAGMA synchronous=OFF", error)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+bool sqlite_exec(sqlite3* db, const char* sql, std::string* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (error->empty()) *error = std::string(sql) + ": " + (message ? message : "failed");
+  sqlite3_free(message);
+  return false;
+}
+
+SqlitePeer::SqlitePeer(const std::string& books, const std::string& path) {
+  db_ = open_scratch_database(path, &error_);
+  if (!db_) return;
   exec("CREATE TABLE postings(acc INTEGER, nl INTEGER, vat INTEGER, period INTEGER,"
        " netr REAL, vatr REAL, netp REAL, vatp REAL)");
   exec("BEGIN");
@@ -52,13 +70,7 @@ SqlitePeer::~SqlitePeer() {
   if (db_) sqlite3_close(db_);
 }
 
-bool SqlitePeer::exec(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  if (error_.empty()) error_ = std::string(sql) + ": " + (message ? message : "failed");
-  sqlite3_free(message);
-  return false;
-}
+bool SqlitePeer::exec(const char* sql) { return sqlite_exec(db_, sql, &error_); }
 
 Sums SqlitePeer::sums(SumKind kind) {
   Sums sums = empty_sums(kind);

@@ -11,6 +11,13 @@ struct sqlite3;
 
 namespace suite {
 
+// A new database at `path` for the suite's scratch (any old file removed),
+// without a journal or syncs; nullptr, with *error set, when it cannot be
+// made.
+sqlite3* open_scratch_database(const std::string& path, std::string* error);
+// Runs `sql`; on failure keeps the first error in *error.
+bool sqlite_exec(sqlite3* db, const char* sql, std::string* error);
+
 class SqlitePeer {
  public:
   // Copies the postings of the books in `books` (read by the engine) into a

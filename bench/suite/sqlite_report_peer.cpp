@@ -2,22 +2,16 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
-
 #include "bench/suite/in_folder.h"
+#include "bench/suite/sqlite_peer.h"
 #include "bench/suite/sqlite_report_lines.h"
 #include "engine/d4.h"
 
 namespace suite {
 
 SqliteReportPeer::SqliteReportPeer(const std::string& books, const std::string& path) {
-  std::filesystem::remove(path);
-  if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-    error_ = "cannot open " + path;
-    return;
-  }
-  exec("PRAGMA journal_mode=OFF");
-  exec("PRAGMA synchronous=OFF");
+  db_ = open_scratch_database(path, &error_);
+  if (!db_) return;
   exec("CREATE TABLE postings(id INTEGER PRIMARY KEY, ref TEXT, acc INTEGER, date TEXT, period INTEGER,"
        " details TEXT, vat INTEGER, netr REAL, vatr REAL, netp REAL, vatp REAL, nl INTEGER, rec INTEGER)");
   exec("CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT, add1 TEXT, add2 TEXT, add3 TEXT, add4 TEXT,"
@@ -96,13 +90,7 @@ SqliteReportPeer::~SqliteReportPeer() {
   if (db_) sqlite3_close(db_);
 }
 
-bool SqliteReportPeer::exec(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  if (error_.empty()) error_ = std::string(sql) + ": " + (message ? message : "failed");
-  sqlite3_free(message);
-  return false;
-}
+bool SqliteReportPeer::exec(const char* sql) { return sqlite_exec(db_, sql, &error_); }
 
 long SqliteReportPeer::write_report(Report report, const std::string& path) {
   const long lines = sqlite_report_lines(db_, report, owner_, path);
