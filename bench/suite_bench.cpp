@@ -297,58 +297,69 @@ std::string bytes_text(uintmax_t bytes) {
   return bytes < 1'000'000 ? fixed_text("%.1f kB", double(bytes) / 1e3) : fixed_text("%.1f MB", double(bytes) / 1e6);
 }
 
-// Each report of both programs, run as the program, to a file: at the large
-// size against the same report done by a program on sqlite3 (the goal's
-// peer) and, for comparison only, sqlite3's sum per account; below it
-// against hledger's and ledger-cli's balance.
+// A report at the large size: against the same report done by a program on
+// sqlite3 (the goal's peer) and, for comparison only, sqlite3's sum per
+// account; its memory.
+void report_against_sqlite(const ReportRun& run, const Runs& runs, const std::string& measure,
+                           const fs::path& output, SqliteReportPeer& like, const fs::path& like_output) {
+  long lines = 0;
+  const Rounds theirs = timed_rounds([&] { lines = like.write_report(run.report, like_output.string()); });
+  if (lines < 0) fail(std::string("sqlite3, ") + run.name + ": " + like.error());
+  // A listing is the same postings' lines on both sides: as many bytes to
+  // within the headings' and the blanks' differences.
+  const uintmax_t bytes = fs::file_size(output), their_bytes = fs::file_size(like_output);
+  if (run.listing && std::abs(double(their_bytes) / double(bytes) - 1) > 0.05)
+    fail(std::string("sqlite3, ") + run.name + ": not the report's lines (" + bytes_text(their_bytes) + " against " +
+         bytes_text(bytes) + ")");
+  const std::string what = std::string(run.listing ? "a listing" : "GROUP BY") + ", " + bytes_text(their_bytes);
+  const long postings = kLarge;
+  add_row(measure, postings, show_seconds(runs.seconds),
+          "sqlite3, the same report (" + what + ") " + show_seconds(theirs), show_ratio(theirs, runs.seconds), "",
+          ">= 5x, < 0.25 s", judged(median_ratio(theirs, runs.seconds) >= 5 && runs.seconds.median() < 0.25));
+  add_row(measure, postings, show_seconds(runs.seconds),
+          "sqlite3 balance per account only (not this report's work) " + show_seconds(peers_now.sqlite_accounts),
+          show_ratio(peers_now.sqlite_accounts, runs.seconds));
+  add_row(std::string("private memory: report ") + run.name, postings, mib_text(runs.memory), "", "", "",
+          "< 32 MiB", judged(double(runs.memory.anon_kib) < 32 * kMiB));
+}
+
+// A report below the large size: against hledger's and ledger-cli's balance.
+void report_against_journal_peers(const Runs& runs, const std::string& measure, long postings) {
+  bool compared = false;
+  for (const auto& [name, peer] : {std::pair{"hledger balance ", &peers_now.hledger},
+                                   std::pair{"ledger-cli balance ", &peers_now.ledger_cli}}) {
+    if (peer->empty()) continue;
+    compared = true;
+    add_row(measure, postings, show_seconds(runs.seconds), name + show_seconds(*peer),
+            show_ratio(*peer, runs.seconds), "", ">= 100x", judged(median_ratio(*peer, runs.seconds) >= 100));
+  }
+  if (!compared) add_row(measure, postings, show_seconds(runs.seconds));
+}
+
+// Each report of both programs, run as the program, its output to a file.
 void reports(const Setup& s, const fs::path& books, long postings) {
   if (!set_report_to_file(books.string())) fail("cannot set the options for the reports");
-  const bool large = postings == kLarge;
+  const fs::path keys = s.work / "report.keys", output = s.work / "report.out";
+  const fs::path database = s.work / "sqlite-reports.db", like_output = s.work / "sqlite-report.out";
   std::unique_ptr<SqliteReportPeer> like;
-  if (large) {
-    like = std::make_unique<SqliteReportPeer>(books.string(), (s.work / "sqlite-reports.db").string());
+  if (postings == kLarge) {
+    like = std::make_unique<SqliteReportPeer>(books.string(), database.string());
     if (!like->ok()) fail("sqlite3: " + like->error());
   }
-  const fs::path keys = s.work / "report.keys", output = s.work / "report.out", theirs_out = s.work / "peer-report.out";
   for (const ReportRun& run : report_runs()) {
     std::ofstream(keys) << report_keys(run);
     const std::string program = (s.build / run.program / run.program).string();
     const Runs runs = child_rounds({program}, books.string(), keys.string(), output.string());
     const std::string measure = std::string("report: ") + run.name + " (`" + run.program + "`, " +
                                 bytes_text(fs::file_size(output)) + " to a file)";
-    if (large) {
-      long lines = 0;
-      const Rounds theirs = timed_rounds([&] { lines = like->write_report(run.report, theirs_out.string()); });
-      if (lines < 0) fail(std::string("sqlite3, ") + run.name + ": " + like->error());
-      // A listing is the same postings' lines on both sides: as many bytes
-      // to within the headings' and the blanks' differences.
-      const double bytes = double(fs::file_size(output)), their_bytes = double(fs::file_size(theirs_out));
-      if (run.listing && std::abs(their_bytes / bytes - 1) > 0.05)
-        fail(std::string("sqlite3, ") + run.name + ": not the report's lines (" + bytes_text(uintmax_t(their_bytes)) +
-             " against " + bytes_text(uintmax_t(bytes)) + ")");
-      const std::string what =
-          std::string(run.listing ? "a listing" : "GROUP BY") + ", " + bytes_text(uintmax_t(their_bytes));
-      const double x = median_ratio(theirs, runs.seconds);
-      add_row(measure, postings, show_seconds(runs.seconds),
-              "sqlite3, the same report (" + what + ") " + show_seconds(theirs), show_ratio(theirs, runs.seconds),
-              "", ">= 5x, < 0.25 s", judged(x >= 5 && runs.seconds.median() < 0.25));
-      add_row(measure, postings, show_seconds(runs.seconds),
-              "sqlite3 balance per account only (not this report's work) " + show_seconds(peers_now.sqlite_accounts),
-              show_ratio(peers_now.sqlite_accounts, runs.seconds));
-      add_row(std::string("private memory: report ") + run.name, postings, mib_text(runs.memory), "", "", "",
-              "< 32 MiB", judged(double(runs.memory.anon_kib) < 32 * kMiB));
-      continue;
+    if (like) {
+      report_against_sqlite(run, runs, measure, output, *like, like_output);
+    } else {
+      report_against_journal_peers(runs, measure, postings);
     }
-    bool compared = false;
-    for (const auto& [name, peer] : {std::pair{"hledger balance ", &peers_now.hledger},
-                                     std::pair{"ledger-cli balance ", &peers_now.ledger_cli}}) {
-      if (peer->empty()) continue;
-      compared = true;
-      add_row(measure, postings, show_seconds(runs.seconds), name + show_seconds(*peer),
-              show_ratio(*peer, runs.seconds), "", ">= 100x", judged(median_ratio(*peer, runs.seconds) >= 100));
-    }
-    if (!compared) add_row(measure, postings, show_seconds(runs.seconds));
   }
+  like.reset();
+  for (const fs::path& scratch : {output, like_output, database}) fs::remove(scratch);
 }
 
 void journal_peers(const Setup& s, const fs::path& books, long postings) {
