@@ -350,6 +350,8 @@ void reports(const Setup& s, const fs::path& books, long postings) {
     std::ofstream(keys) << report_keys(run);
     const std::string program = (s.build / run.program / run.program).string();
     const Runs runs = child_rounds({program}, books.string(), keys.string(), output.string());
+    // Keys that reach no report end the program with nothing written.
+    if (fs::file_size(output) == 0) fail(std::string("report: ") + run.name + " wrote nothing");
     const std::string measure = std::string("report: ") + run.name + " (`" + run.program + "`, " +
                                 bytes_text(fs::file_size(output)) + " to a file)";
     if (like) {
