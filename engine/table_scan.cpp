@@ -1,0 +1,204 @@
+// A pass over every record of a table in file order, straight from the
+// table's read mapping, split into runs read by threads of their own; and
+// the field readers that go with it, which give what f4as_double gives from
+// the record buffer.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/dates.h"
+#include "engine/decimal_quotient.h"
+#include "engine/table_registry.h"
+
+namespace engine {
+namespace {
+
+// Below this many records a part costs more to start than it saves.
+constexpr long kRecordsPerPart = 65536;
+constexpr unsigned kMostParts = 8;
+// A block is about this long: short enough that a read without the
+// mapping needs little room, long enough that the calls cost nothing.
+constexpr size_t kBlockBytes = 64 * 1024;
+
+std::string_view field_text(const d4scan_field& f, const unsigned char* record) {
+  return {reinterpret_cast<const char*>(record) + f.offset, size_t(f.width)};
+}
+
+// A stored number of the common shape, "  -123.45": blanks, a minus, digits
+// with at most one point among them, blanks.
+struct PlainNumber {
+  bool negative = false;
+  uint64_t digits = 0;
+  int count = 0;  // digits in all
+  int after = 0;  // digits after the point
+};
+
+// False for any other text, and for more than 15 digits (their value would
+// no longer be exact in a double).
+bool read_plain(std::string_view text, PlainNumber* out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && *p == ' ') ++p;
+  PlainNumber n;
+  n.negative = p < end && *p == '-';
+  if (n.negative) ++p;
+  bool point = false;
+  for (; p < end; ++p) {
+    const unsigned d = unsigned(*p) - unsigned('0');
+    if (d < 10) {
+      if (n.count == 15) return false;
+      n.digits = n.digits * 10 + d;
+      ++n.count;
+      n.after += point ? 1 : 0;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  while (p < end && *p == ' ') ++p;
+  if (p != end || n.count == 0) return false;
+  *out = n;
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+// A numeric field's value: the plain shape exactly (the correctly rounded
+// quotient of the digits by their power of ten), any other text by the
+// longest number it starts with; blanks and unreadable text read 0.
+double number_value(std::string_view text) {
+  PlainNumber n;
+  if (read_plain(text, &n)) {
+    const double v = double(n.digits) / kExactTens[n.after];
+    return n.negative ? -v : v;
+  }
+  std::string_view s = trim(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  (void)end;
+  return ec == std::errc() && std::isfinite(v) ? v : 0;
+}
+
+// Reads records [first, end) of `t` for `part`, in blocks. False when the
+// file cannot be read.
+bool read_part(const TableSlot& t, const unsigned char* mapped, long first, long end, int part,
+               const std::function<void(int, const d4scan_block&)>& take) {
+  const size_t length = t.header.record_length;
+  const long per_block = long(std::max<size_t>(1, kBlockBytes / std::max<size_t>(1, length)));
+  std::vector<uint8_t> room;
+  if (!mapped) room.resize(size_t(std::min(per_block, end - first)) * length);
+  for (long n = first; n < end; n += per_block) {
+    const long count = std::min(per_block, end - n);
+    d4scan_block block{nullptr, n, count, length};
+    if (mapped) {
+      block.bytes = mapped + size_t(n - 1) * length;
+    } else {
+      const std::span<uint8_t> into(room.data(), size_t(count) * length);
+      if (!t.file.read_at(t.offset_of(n), into)) return false;
+      block.bytes = room.data();
+    }
+    take(part, block);
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace engine
+
+using namespace engine;
+
+d4scan_field d4scan_field_of(int field) {
+  if (f4table_of(field) < 0) return {};  // reported
+  const TableSlot* t = table_at(field / kDbfMaxFields);
+  const FieldDesc& f = t->header.fields[size_t(field % kDbfMaxFields)];
+  return {size_t(f.offset), f.width, f.decimals, f.type};
+}
+
+int d4scan_parts(long records) {
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const long parts = std::clamp(records / kRecordsPerPart, 1L, long(std::min(threads, kMostParts)));
+  return int(parts);
+}
+
+int d4scan(int table, int parts, const std::function<void(int, const d4scan_block&)>& take) {
+  ensure_started();
+  TableSlot* t = table_at(table);
+  if (!t) return fail(E4::data_corrupt, "table handle " + std::to_string(table));
+  if (flush_pending(*t) < 0) return r4error;
+  const long count = t->count();
+  if (count <= 0) return r4success;
+  parts = int(std::clamp(long(parts), 1L, count));
+  const size_t length = t->header.record_length;
+  // Mapped here, once, before any part starts: the parts only read.
+  const unsigned char* mapped = t->file.view(t->offset_of(1), size_t(count) * length);
+  std::vector<char> read_ok(size_t(parts), 1);
+  auto run = [&](int part) {
+    const long first = 1 + count * part / parts, end = 1 + count * (part + 1) / parts;
+    read_ok[size_t(part)] = read_part(*t, mapped, first, end, part, take);
+  };
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(size_t(parts));
+    int part = 1;
+    try {
+      for (; part < parts; ++part) threads.emplace_back(run, part);
+    } catch (const std::system_error&) {
+      // No more threads to be had: this thread reads what is left.
+      for (; part < parts; ++part) run(part);
+    }
+    run(0);
+  }  // every part done
+  if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end())
+    return fail(E4::read, t->file_name);
+  return r4success;
+}
+
+double d4scan_double(const d4scan_field& field, const unsigned char* record) {
+  const std::string_view text = field_text(field, record);
+  switch (field.type) {
+    case '\0': return 0;
+    case 'D': return double(date_to_days(text));
+    case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
+    default: return number_value(text);
+  }
+}
+
+long d4scan_int(const d4scan_field& field, const unsigned char* record) {
+  const double v = d4scan_double(field, record);
+  if (v >= 2147483647.0) return 2147483647L;
+  if (v <= -2147483648.0) return -2147483647L - 1;
+  return static_cast<long>(v);
+}
+
+bool d4scan_units(const d4scan_field& field, const unsigned char* record, int scale,
+                  long long* units) {
+  if (field.type == '\0') {
+    *units = 0;
+    return true;
+  }
+  if (field.type != 'N' && field.type != 'C') return false;
+  const std::string_view text = field_text(field, record);
+  if (text.find_first_not_of(' ') == std::string_view::npos) {
+    *units = 0;
+    return true;
+  }
+  PlainNumber n;
+  if (!read_plain(text, &n) || n.after > field.decimals || n.after > scale) return false;
+  // Below 10^18 in size, so that sums of many stay far from overflow.
+  const int shift = scale - n.after;
+  if (n.count + shift > 18) return false;
+  long long v = static_cast<long long>(n.digits);
+  for (int i = 0; i < shift; ++i) v *= 10;
+  *units = n.negative ? -v : v;
+  return true;
+}
