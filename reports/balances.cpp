@@ -110,7 +110,7 @@ MoneyColumns balances_section(const Accounts& all, AccountAt* next, long last_ac
     report_state.account_totals = figures.group.money.value(all.scale);
     report_state.report_totals = section.value(all.scale);
     line.reconciled = figures.reconciled.value(all.scale);
-    page_check();
+    page_check_per_record(figures.group.records);
     line.account = account;
   }
   if (!first_of_section) complete_account_line(line);
@@ -205,7 +205,7 @@ void selected_balances_body() {
     }
     first_in_range = false;
     report_state.account_totals = figures.group.money.value(accounts.scale);
-    page_check();
+    page_check_per_record(figures.group.records);
     reconciled = figures.reconciled.value(accounts.scale);
     look_up_account_name(account);
     previous = account;

@@ -18,6 +18,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "reports/money_columns.h"
+#include "reports/report_frame.h"
 
 __extension__ typedef __int128 ExactUnits;  // a billion times more than any ledger holds
 
@@ -113,6 +114,16 @@ std::vector<Part> scan_ledger(Visit visit) {
 inline void select_ledger_by(int index) {
   d4pick_table(book_handles.ledger_table);
   i4make_current(index);
+}
+
+// The page checks that a walk makes after each of a group's `records`
+// records. Only the first can stop, unless PAGE is below 1 and every check
+// stops.
+inline void page_check_per_record(long records) {
+  for (long i = 0; i < records; ++i) {
+    page_check();
+    if (report_state.line_count <= report_state.settings.page) break;
+  }
 }
 
 // The groups of all parts, in key order, each summed in part order.

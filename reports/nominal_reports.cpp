@@ -157,7 +157,7 @@ void nominal_summary_body() {
     summed.add(code.money);
     report_state.account_totals = code.money.value(fields.scale);
     report_state.report_totals = summed.value(fields.scale);
-    page_check();
+    page_check_per_record(code.records);
     report_state.previous_number = int(nominal);
   }
 

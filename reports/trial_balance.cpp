@@ -100,7 +100,7 @@ void trial_balance_body() {
     summed.add(code.money);
     report_state.account_totals = code.money.value(figures.scale);
     report_state.report_totals = summed.value(figures.scale);
-    page_check();
+    page_check_per_record(code.records);
     look_up_nominal_name(nominal);
   }
   finish_nominal(&columns);
