@@ -185,6 +185,7 @@ struct d4scan_field {
   int width = 0;
   int decimals = 0;
   char type = '\0';  // '\0': no such field (its values read 0)
+  bool word = false;  // at most 8 wide, and the record has 8 bytes ending with it
 };
 d4scan_field d4scan_field_of(int field);
 // How many parts d4scan splits `records` into on this machine: one for a
@@ -200,13 +201,15 @@ int d4scan_parts(long records);
 int d4scan(int table, int parts,
            const std::function<void(int part, const d4scan_block& block)>& take);
 // A field's value in a record of a block, exactly as f4as_double and
-// f4as_int read it from the record buffer.
-double d4scan_double(const d4scan_field& field, const unsigned char* record);
-long d4scan_int(const d4scan_field& field, const unsigned char* record);
+// f4as_int read it from the record buffer (inline: engine/table_scan.h).
+inline double d4scan_double(const d4scan_field& field, const unsigned char* record);
+inline long d4scan_int(const d4scan_field& field, const unsigned char* record);
 // The value of a numeric field as a whole number of 10^-`scale` units, for
 // sums without rounding: true when the stored text is a plain number
 // (blanks, a minus, at most 15 digits with at most the field's decimals and
 // `scale` after the point; all blanks is 0), whose value is then exactly
 // units / 10^scale. False for any other text: d4scan_double reads it.
-bool d4scan_units(const d4scan_field& field, const unsigned char* record, int scale,
-                  long long* units);
+inline bool d4scan_units(const d4scan_field& field, const unsigned char* record, int scale,
+                         long long* units);
+
+#include "engine/table_scan.h"

@@ -24,33 +24,29 @@ constexpr unsigned kMostParts = 8;
 // mapping needs little room, long enough that the calls cost nothing.
 constexpr size_t kBlockBytes = 64 * 1024;
 
-std::string_view field_text(const d4scan_field& f, const unsigned char* record) {
-  return {reinterpret_cast<const char*>(record) + f.offset, size_t(f.width)};
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
 }
 
-// A stored number of the common shape, "  -123.45": blanks, a minus, digits
-// with at most one point among them, blanks.
-struct PlainNumber {
-  bool negative = false;
-  uint64_t digits = 0;
-  int count = 0;  // digits in all
-  int after = 0;  // digits after the point
-};
+}  // namespace
 
-// False for any other text, and for more than 15 digits (their value would
-// no longer be exact in a double).
-bool read_plain(std::string_view text, PlainNumber* out) {
+namespace scan {
+
+Shape wide_shape(std::string_view text, PlainNumber* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && *p == ' ') ++p;
+  if (p == end) return Shape::blank;
   PlainNumber n;
-  n.negative = p < end && *p == '-';
+  n.negative = *p == '-';
   if (n.negative) ++p;
   bool point = false;
   for (; p < end; ++p) {
     const unsigned d = unsigned(*p) - unsigned('0');
     if (d < 10) {
-      if (n.count == 15) return false;
+      if (n.count == 15) return Shape::other;
       n.digits = n.digits * 10 + d;
       ++n.count;
       n.after += point ? 1 : 0;
@@ -61,26 +57,20 @@ bool read_plain(std::string_view text, PlainNumber* out) {
     }
   }
   while (p < end && *p == ' ') ++p;
-  if (p != end || n.count == 0) return false;
+  if (p != end || n.count == 0) return Shape::other;
   *out = n;
-  return true;
+  return Shape::plain;
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
-// A numeric field's value: the plain shape exactly (the correctly rounded
-// quotient of the digits by their power of ten), any other text by the
-// longest number it starts with; blanks and unreadable text read 0.
-double number_value(std::string_view text) {
-  PlainNumber n;
-  if (read_plain(text, &n)) {
-    const double v = double(n.digits) / kExactTens[n.after];
-    return n.negative ? -v : v;
+double other_value(const d4scan_field& field, const unsigned char* record) {
+  const std::string_view text = field_text(field, record);
+  switch (field.type) {
+    case '\0': return 0;
+    case 'D': return double(date_to_days(text));
+    case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
+    default: break;
   }
+  // The longest number the text starts with; 0 when it starts with none.
   std::string_view s = trim(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   double v = 0;
@@ -88,6 +78,10 @@ double number_value(std::string_view text) {
   (void)end;
   return ec == std::errc() && std::isfinite(v) ? v : 0;
 }
+
+}  // namespace scan
+
+namespace {
 
 // Reads records [first, end) of `t` for `part`, in blocks. False when the
 // file cannot be read.
@@ -121,7 +115,7 @@ d4scan_field d4scan_field_of(int field) {
   if (f4table_of(field) < 0) return {};  // reported
   const TableSlot* t = table_at(field / kDbfMaxFields);
   const FieldDesc& f = t->header.fields[size_t(field % kDbfMaxFields)];
-  return {size_t(f.offset), f.width, f.decimals, f.type};
+  return {size_t(f.offset), f.width, f.decimals, f.type, f.width <= 8 && f.offset + f.width >= 8};
 }
 
 int d4scan_parts(long records) {
@@ -163,42 +157,3 @@ int d4scan(int table, int parts, const std::function<void(int, const d4scan_bloc
   return r4success;
 }
 
-double d4scan_double(const d4scan_field& field, const unsigned char* record) {
-  const std::string_view text = field_text(field, record);
-  switch (field.type) {
-    case '\0': return 0;
-    case 'D': return double(date_to_days(text));
-    case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
-    default: return number_value(text);
-  }
-}
-
-long d4scan_int(const d4scan_field& field, const unsigned char* record) {
-  const double v = d4scan_double(field, record);
-  if (v >= 2147483647.0) return 2147483647L;
-  if (v <= -2147483648.0) return -2147483647L - 1;
-  return static_cast<long>(v);
-}
-
-bool d4scan_units(const d4scan_field& field, const unsigned char* record, int scale,
-                  long long* units) {
-  if (field.type == '\0') {
-    *units = 0;
-    return true;
-  }
-  if (field.type != 'N' && field.type != 'C') return false;
-  const std::string_view text = field_text(field, record);
-  if (text.find_first_not_of(' ') == std::string_view::npos) {
-    *units = 0;
-    return true;
-  }
-  PlainNumber n;
-  if (!read_plain(text, &n) || n.after > field.decimals || n.after > scale) return false;
-  // Below 10^18 in size, so that sums of many stay far from overflow.
-  const int shift = scale - n.after;
-  if (n.count + shift > 18) return false;
-  long long v = static_cast<long long>(n.digits);
-  for (int i = 0; i < shift; ++i) v *= 10;
-  *units = n.negative ? -v : v;
-  return true;
-}

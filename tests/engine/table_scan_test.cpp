@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tests/engine/table_fixture.h"
@@ -117,11 +119,13 @@ TEST_F(ScanTest, PartsGrowWithTheTable) {
 // field as f4as_double and f4as_int read it from the buffer, and gives whole
 // units only for plain numbers.
 TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
-  ASSERT_EQ(d4create_table("ODD", {{"AMT", 'N', 20, 2}, {"TXT", 'C', 20, 0}, {"DAY", 'D', 8, 0},
-                                   {"YES", 'L', 1, 0}}),
+  // LEAD stands too near the start of the record to be read as a word;
+  // SHORT is read as one.
+  ASSERT_EQ(d4create_table("ODD", {{"LEAD", 'N', 3, 0}, {"AMT", 'N', 20, 2}, {"SHORT", 'N', 8, 2},
+                                   {"TXT", 'C', 20, 0}, {"DAY", 'D', 8, 0}, {"YES", 'L', 1, 0}}),
             r4success);
   struct Case {
-    const char* text;
+    std::string_view text;
     bool plain;          // whole units at scale 2
     long long units;
   };
@@ -132,9 +136,13 @@ TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
       {"1e3", false, 0},           {"+5", false, 0},            {"1 2", false, 0},
       {"1.2.3", false, 0},         {"abc", false, 0},           {"123456789012345.6", false, 0},
       {"  7  ", true, 700},        {"- 5", false, 0},           {"0.1", true, 10},
+      {"1234567.", true, 123456700}, {"-1234.5", true, -123450}, {"12345678", true, 1234567800},
+      {"--5", false, 0},           {"5-", false, 0},            {std::string_view("1\0", 2), false, 0},
+      {"00000.01", true, 1},       {"-.5", true, -50},          {"9", true, 900},
   };
   ASSERT_GE(d4open_table("ODD"), 0);
-  const int amt = f4ref("AMT"), txt = f4ref("TXT"), day = f4ref("DAY"), yes = f4ref("YES");
+  const int lead = f4ref("LEAD"), amt = f4ref("AMT"), short_amt = f4ref("SHORT"), txt = f4ref("TXT");
+  const int day = f4ref("DAY"), yes = f4ref("YES");
   for (size_t i = 0; i < std::size(cases); ++i) {
     d4blank_record();
     f4put_text(day, i % 2 ? "20240229" : "");
@@ -142,14 +150,18 @@ TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
     ASSERT_EQ(d4add_record(), r4success);
   }
   d4close_every();
-  // AMT and TXT take each case's text as it stands.
+  // AMT and TXT take each case's text as it stands, SHORT and LEAD at
+  // their right end where it fits.
   std::vector<uint8_t> bytes = table_test::file_bytes("ODD.DBF");
   const size_t header = size_t(bytes[8] | bytes[9] << 8), length = size_t(bytes[10] | bytes[11] << 8);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    for (const size_t offset : {size_t(1), size_t(21)}) {
-      char* field = reinterpret_cast<char*>(bytes.data() + header + i * length + offset);
-      std::memset(field, ' ', 20);
-      std::memcpy(field, cases[i].text, std::strlen(cases[i].text));
+    const size_t size = cases[i].text.size();
+    char* record = reinterpret_cast<char*>(bytes.data() + header + i * length);
+    for (const auto& [offset, width, right] : {std::tuple{4, 20, false}, {32, 20, false}, {24, 8, true},
+                                               {1, 3, true}}) {
+      char* field = record + offset;
+      std::memset(field, ' ', size_t(width));
+      if (size <= size_t(width)) std::memcpy(field + (right ? size_t(width) - size : 0), cases[i].text.data(), size);
     }
   }
   table_test::write_bytes("ODD.DBF", bytes);
@@ -169,7 +181,7 @@ TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
     SCOPED_TRACE(c.text);
     ASSERT_EQ(d4goto_record(long(i) + 1), r4success);
     const auto* record = reinterpret_cast<const unsigned char*>(records[i].data());
-    for (const int f : {amt, txt, day, yes}) {
+    for (const int f : {lead, amt, short_amt, txt, day, yes}) {
       const d4scan_field field = d4scan_field_of(f);
       const double value = d4scan_double(field, record);
       EXPECT_EQ(value, f4as_double(f)) << f4name(f);
@@ -184,8 +196,15 @@ TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
       EXPECT_EQ(double(units) / 100, f4as_double(amt));
     }
     // A character field has no decimals: only whole numbers are plain there.
-    const char* point = std::strchr(c.text, '.');
-    const bool whole = c.plain && (point == nullptr || point[1] == '\0' || point[1] == ' ');
+    // Right-aligned in eight the same text reads the same, where it fits.
+    if (c.text.size() <= 8 && c.text.find(' ') == std::string_view::npos) {
+      long long short_units = -1;
+      EXPECT_EQ(d4scan_units(d4scan_field_of(short_amt), record, 2, &short_units), c.plain);
+      if (c.plain) EXPECT_EQ(short_units, c.units);
+    }
+    const size_t point = c.text.find('.');
+    const bool whole = c.plain && (point == std::string_view::npos || point + 1 == c.text.size() ||
+                                   c.text[point + 1] == ' ');
     EXPECT_EQ(d4scan_units(d4scan_field_of(txt), record, 2, &units), whole);
     EXPECT_FALSE(d4scan_units(d4scan_field_of(day), record, 2, &units));
   }
