@@ -18,7 +18,7 @@ namespace engine {
 namespace {
 
 // Below this many records a part costs more to start than it saves.
-constexpr long kRecordsPerPart = 65536;
+constexpr long kRecordsPerPart = 20000;
 constexpr unsigned kMostParts = 8;
 // A block is about this long: short enough that a read without the
 // mapping needs little room, long enough that the calls cost nothing.

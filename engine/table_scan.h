@@ -155,6 +155,17 @@ double other_value(const d4scan_field& field, const unsigned char* record);
 }
 
 [[gnu::always_inline]] inline long d4scan_int(const d4scan_field& field, const unsigned char* record) {
+  using namespace engine::scan;
+  if (field.type == 'N' || field.type == 'C') {
+    // A whole number is its digits, without a trip through a double.
+    PlainNumber n;
+    const Shape shape = number_shape(field_text(field, record), field.word, &n);
+    if (shape == Shape::blank) return 0;
+    if (shape == Shape::plain && n.after == 0) {
+      if (!n.negative) return n.digits >= 2147483647 ? 2147483647L : long(n.digits);
+      return n.digits >= 2147483648 ? -2147483647L - 1 : -long(n.digits);
+    }
+  }
   const double v = d4scan_double(field, record);
   if (v >= 2147483647.0) return 2147483647L;
   if (v <= -2147483648.0) return -2147483647L - 1;

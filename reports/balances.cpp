@@ -75,9 +75,7 @@ Accounts gather_accounts() {
   const LedgerScanFields f = ledger_scan_fields();
   const auto parts = scan_ledger<AccountsPart>([&f](AccountsPart& p, const unsigned char* record, long) {
     AccountFigures& a = p.accounts.at(d4scan_int(f.acc_no, record));
-    const ExactMoney money = record_money(f, record);
-    a.group.add_record(money);
-    if (d4scan_int(f.bank_rec, record) != 0) a.reconciled.add(money.balance());
+    a.group.add_record(f, record, d4scan_int(f.bank_rec, record) != 0 ? &a.reconciled : nullptr);
   });
   return {merge_groups(parts, &AccountsPart::accounts), f.scale};
 }

@@ -42,15 +42,3 @@ LedgerScanFields ledger_scan_fields() {
   f.scale = std::min(f.scale, kMostScale);
   return f;
 }
-
-ExactMoney record_money(const LedgerScanFields& fields, const unsigned char* record) {
-  ExactMoney m;
-  for (int c = 0; c < 4; ++c) {
-    long long units = 0;
-    if (d4scan_units(fields.money[c], record, fields.scale, &units))
-      m.columns[c].units = units;
-    else
-      m.columns[c].other = d4scan_double(fields.money[c], record);
-  }
-  return m;
-}

@@ -57,8 +57,29 @@ struct LedgerScanFields {
 };
 LedgerScanFields ledger_scan_fields();
 
-// A record's four amounts.
-ExactMoney record_money(const LedgerScanFields& fields, const unsigned char* record);
+// Adds a record's four amounts into `money`, and its balance (net and VAT
+// received less net and VAT paid) into `*balance` when given.
+[[gnu::always_inline]] inline void add_record_money(const LedgerScanFields& fields,
+                                                    const unsigned char* record, ExactMoney* money,
+                                                    ExactAmount* balance = nullptr) {
+  long long units[4];
+  bool plain = true;
+  for (int c = 0; c < 4; ++c) plain &= d4scan_units(fields.money[c], record, fields.scale, &units[c]);
+  if (plain) {
+    for (int c = 0; c < 4; ++c) money->columns[c].units += units[c];
+    if (balance) balance->units += units[0] + units[1] - units[2] - units[3];
+    return;
+  }
+  ExactMoney one;
+  for (int c = 0; c < 4; ++c) {
+    if (d4scan_units(fields.money[c], record, fields.scale, &units[c]))
+      one.columns[c].units = units[c];
+    else
+      one.columns[c].other = d4scan_double(fields.money[c], record);
+  }
+  money->add(one);
+  if (balance) balance->add(one.balance());
+}
 
 // Figures per group in one part of a pass: groups of the usual keys (0 to
 // 1023) by number, any others by key.
@@ -144,8 +165,9 @@ struct GroupMoney {
     money.add(more.money);
     records += more.records;
   }
-  void add_record(const ExactMoney& record) {
-    money.add(record);
+  void add_record(const LedgerScanFields& fields, const unsigned char* record,
+                  ExactAmount* balance = nullptr) {
+    add_record_money(fields, record, &money, balance);
     ++records;
   }
 };
@@ -160,7 +182,7 @@ template <class Keep>
 std::map<long, GroupMoney> money_by_key(const LedgerScanFields& fields, const d4scan_field& key,
                                         Keep keep) {
   const auto parts = scan_ledger<MoneyPart>([&](MoneyPart& p, const unsigned char* record, long) {
-    if (keep(record)) p.groups.at(d4scan_int(key, record)).add_record(record_money(fields, record));
+    if (keep(record)) p.groups.at(d4scan_int(key, record)).add_record(fields, record);
   });
   return merge_groups(parts, &MoneyPart::groups);
 }

@@ -52,11 +52,10 @@ struct TrialFigures {
 TrialFigures gather_trial_figures() {
   const LedgerScanFields f = ledger_scan_fields();
   const auto parts = scan_ledger<TrialPart>([&f](TrialPart& p, const unsigned char* record, long) {
-    const ExactMoney money = record_money(f, record);
-    p.codes.at(d4scan_int(f.nl_no, record)).add_record(money);
     const long account = d4scan_int(f.acc_no, record);
-    if (account < 0 || account > 1000) return;
-    p.bands[account <= 99 ? kBankCash : account <= 500 ? kSales : kPurchases].add(money.balance());
+    ExactAmount* band = account < 0 || account > 1000 ? nullptr
+                        : &p.bands[account <= 99 ? kBankCash : account <= 500 ? kSales : kPurchases];
+    p.codes.at(d4scan_int(f.nl_no, record)).add_record(f, record, band);
   });
   TrialFigures out{merge_groups(parts, &TrialPart::codes), {}, f.scale};
   for (int b = 0; b < kBands; ++b) {

@@ -158,7 +158,7 @@ std::map<long, VatCodeFigures> gather_vat_codes(const ReportSettings& s) {
         if (period < s.from_period || period > s.to_period) return;
         const double key = d4scan_double(f.vat_code, record);
         VatCodeFigures& code = p.codes.at(d4scan_int(f.vat_code, record));
-        code.group.add_record(record_money(f, record));
+        code.group.add_record(f, record);
         // Records come in record order within a part.
         if (code.first_record == 0 || key < code.first_key) {
           code.first_key = key;
