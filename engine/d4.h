@@ -200,6 +200,10 @@ int d4scan_parts(long records);
 // 0, or r4error (reported) when the file cannot be read.
 int d4scan(int table, int parts,
            const std::function<void(int part, const d4scan_block& block)>& take);
+// The same for the `count` records from record `first` (1-based) only; an
+// error (reported) when they run past the last record.
+int d4scan_range(int table, long first, long count, int parts,
+                 const std::function<void(int part, const d4scan_block& block)>& take);
 // A field's value in a record of a block, exactly as f4as_double and
 // f4as_int read it from the record buffer (inline: engine/table_scan.h).
 inline double d4scan_double(const d4scan_field& field, const unsigned char* record);

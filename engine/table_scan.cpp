@@ -126,19 +126,27 @@ int d4scan_parts(long records) {
 
 int d4scan(int table, int parts, const std::function<void(int, const d4scan_block&)>& take) {
   ensure_started();
+  const TableSlot* t = table_at(table);
+  return d4scan_range(table, 1, t ? t->count() : 0, parts, take);
+}
+
+int d4scan_range(int table, long first, long count, int parts,
+                 const std::function<void(int, const d4scan_block&)>& take) {
+  ensure_started();
   TableSlot* t = table_at(table);
   if (!t) return fail(E4::data_corrupt, "table handle " + std::to_string(table));
   if (flush_pending(*t) < 0) return r4error;
-  const long count = t->count();
-  if (count <= 0) return r4success;
+  if (first < 1 || count < 0 || first - 1 > t->count() - count)
+    return fail(E4::record_number, t->file_name + ": records " + std::to_string(first) + " on");
+  if (count == 0) return r4success;
   parts = int(std::clamp(long(parts), 1L, count));
   const size_t length = t->header.record_length;
   // Mapped here, once, before any part starts: the parts only read.
-  const unsigned char* mapped = t->file.view(t->offset_of(1), size_t(count) * length);
+  const unsigned char* mapped = t->file.view(t->offset_of(1), size_t(t->count()) * length);
   std::vector<char> read_ok(size_t(parts), 1);
   auto run = [&](int part) {
-    const long first = 1 + count * part / parts, end = 1 + count * (part + 1) / parts;
-    read_ok[size_t(part)] = read_part(*t, mapped, first, end, part, take);
+    const long from = first + count * part / parts, end = first + count * (part + 1) / parts;
+    read_ok[size_t(part)] = read_part(*t, mapped, from, end, part, take);
   };
   {
     std::vector<std::jthread> threads;
@@ -156,4 +164,3 @@ int d4scan(int table, int parts, const std::function<void(int, const d4scan_bloc
     return fail(E4::read, t->file_name);
   return r4success;
 }
-

@@ -12,6 +12,7 @@
 // REQUIRES: book_handles filled.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -94,6 +95,15 @@ class GroupTable {
       return s.figures;
     }
     return sparse_[key];
+  }
+  // `visit(key, figures)` for each group, in key order.
+  template <class Visit>
+  void each(Visit visit) const {
+    auto sparse = sparse_.begin();
+    for (; sparse != sparse_.end() && sparse->first < 0; ++sparse) visit(sparse->first, sparse->second);
+    for (size_t k = 0; k < dense_.size(); ++k)
+      if (dense_[k].used) visit(long(k), dense_[k].figures);
+    for (; sparse != sparse_.end(); ++sparse) visit(sparse->first, sparse->second);
   }
   // Adds this part's groups to `into`, each by Figures::add.
   void add_to(std::map<long, Figures>* into) const {
@@ -185,4 +195,56 @@ std::map<long, GroupMoney> money_by_key(const LedgerScanFields& fields, const d4
     if (keep(record)) p.groups.at(d4scan_int(key, record)).add_record(fields, record);
   });
   return merge_groups(parts, &MoneyPart::groups);
+}
+
+// A ledger record's fields, each as the record buffer reads it (f4as_double,
+// f4as_int).
+struct LedgerRow {
+  MoneyColumns money;
+  long account = 0, nominal = 0, vat_code = 0, period = 0, bank_rec = 0;
+};
+
+// The fields of a row besides the money, each read only when asked for.
+enum LedgerRowField : unsigned {
+  kRowAccount = 1, kRowNominal = 2, kRowVatCode = 4, kRowPeriod = 8, kRowBankRec = 16,
+};
+
+[[gnu::always_inline]] inline LedgerRow ledger_row(const LedgerScanFields& f, unsigned wanted,
+                                                   const unsigned char* record) {
+  LedgerRow row{{d4scan_double(f.money[0], record), d4scan_double(f.money[1], record),
+                 d4scan_double(f.money[2], record), d4scan_double(f.money[3], record)}};
+  if (wanted & kRowAccount) row.account = d4scan_int(f.acc_no, record);
+  if (wanted & kRowNominal) row.nominal = d4scan_int(f.nl_no, record);
+  if (wanted & kRowVatCode) row.vat_code = d4scan_int(f.vat_code, record);
+  if (wanted & kRowPeriod) row.period = d4scan_int(f.period, record);
+  if (wanted & kRowBankRec) row.bank_rec = d4scan_int(f.bank_rec, record);
+  return row;
+}
+
+// Every ledger record in record order, for sums that must be made in that
+// order (sums of doubles, which the order changes in their last bits): the
+// records of each stretch of the ledger are read by a few threads at once
+// into rows, and `consume(row)` then takes the rows one by one, in record
+// order, on this thread; the fields of `wanted` (LedgerRowField) are read
+// besides the money. At most one stretch of rows is held. The ledger's
+// position is left as it was.
+template <class Consume>
+void scan_ledger_in_order(unsigned wanted, Consume consume) {
+  const int table = book_handles.ledger_table;
+  const int before = d4pick_table(table);
+  const long count = d4record_count();
+  d4pick_table(before);
+  const LedgerScanFields fields = ledger_scan_fields();
+  const int parts = d4scan_parts(count);
+  constexpr long kRowsPerPart = 8192;
+  std::vector<LedgerRow> rows(static_cast<size_t>(std::min(count, parts * kRowsPerPart)));
+  for (long first = 1; first <= count; first += long(rows.size())) {
+    const long n = std::min(long(rows.size()), count - first + 1);
+    if (d4scan_range(table, first, n, parts, [&](int, const d4scan_block& block) {
+          LedgerRow* out = rows.data() + (block.first - first);
+          for (long i = 0; i < block.count; ++i) out[i] = ledger_row(fields, wanted, block.record(i));
+        }) < 0)
+      return;
+    for (long i = 0; i < n; ++i) consume(rows[size_t(i)]);
+  }
 }
