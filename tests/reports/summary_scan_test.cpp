@@ -210,44 +210,32 @@ struct WholeCase {
   const char* expected;  // tests/reports/expected/
 };
 
-Settings range(int report_type, int page, int from_account, int to_account, int from_period = 0,
-               int to_period = 99) {
-  Settings s = plain_text();
-  s.report_type = report_type;
-  s.page = page;
-  s.from_account = from_account;
-  s.to_account = to_account;
-  s.from_period = from_period;
-  s.to_period = to_period;
-  return s;
-}
-
 TEST_F(AwkwardBooksTest, EachReportPrintsWhatTheIndexWalkPrinted) {
   constexpr int kPrinter = 1, kPlain = 2;
   const WholeCase cases[] = {
-      {"account balances", account_balances_report, range(kPlain, 99, 0, 999),
+      {"account balances", account_balances_report, with(kPlain, 99, 0, 999),
        "awkward.account_balances.txt"},
-      {"account balances, printer, page 0", account_balances_report, range(kPrinter, 0, 0, 999),
+      {"account balances, printer, page 0", account_balances_report, with(kPrinter, 0, 0, 999),
        "awkward.account_balances.page0.prn.txt"},
-      {"trial balance", trial_balance_report, range(kPlain, 99, 0, 999), "awkward.trial_balance.txt"},
-      {"trial balance, printer, page 0", trial_balance_report, range(kPrinter, 0, 0, 999),
+      {"trial balance", trial_balance_report, with(kPlain, 99, 0, 999), "awkward.trial_balance.txt"},
+      {"trial balance, printer, page 0", trial_balance_report, with(kPrinter, 0, 0, 999),
        "awkward.trial_balance.page0.prn.txt"},
-      {"selected balances", selected_balances_report, range(kPlain, 99, 0, 999),
+      {"selected balances", selected_balances_report, with(kPlain, 99, 0, 999),
        "awkward.selected_balances.txt"},
-      {"selected balances 1 to 250", selected_balances_report, range(kPlain, 99, 1, 250),
+      {"selected balances 1 to 250", selected_balances_report, with(kPlain, 99, 1, 250),
        "awkward.selected_balances.1-250.txt"},
-      {"selected balances, from above to", selected_balances_report, range(kPlain, 99, 500, 100),
+      {"selected balances, from above to", selected_balances_report, with(kPlain, 99, 500, 100),
        "awkward.selected_balances.reversed.txt"},
-      {"selected balances, printer, page 0", selected_balances_report, range(kPrinter, 0, 0, 999),
+      {"selected balances, printer, page 0", selected_balances_report, with(kPrinter, 0, 0, 999),
        "awkward.selected_balances.page0.prn.txt"},
-      {"nominal summary", nominal_summary_report, range(kPlain, 99, 0, 999),
+      {"nominal summary", nominal_summary_report, with(kPlain, 99, 0, 999),
        "awkward.nominal_summary.txt"},
-      {"nominal summary, printer, page 0", nominal_summary_report, range(kPrinter, 0, 0, 999),
+      {"nominal summary, printer, page 0", nominal_summary_report, with(kPrinter, 0, 0, 999),
        "awkward.nominal_summary.page0.prn.txt"},
-      {"VAT summary", vat_summary_report, range(kPlain, 99, 0, 999), "awkward.vat_summary.txt"},
-      {"VAT summary of periods 2 to 3", vat_summary_report, range(kPlain, 99, 0, 999, 2, 3),
+      {"VAT summary", vat_summary_report, with(kPlain, 99, 0, 999), "awkward.vat_summary.txt"},
+      {"VAT summary of periods 2 to 3", vat_summary_report, with(kPlain, 99, 0, 999, 2, 3),
        "awkward.vat_summary.2-3.txt"},
-      {"VAT summary, periods from above to", vat_summary_report, range(kPlain, 99, 0, 999, 3, 1),
+      {"VAT summary, periods from above to", vat_summary_report, with(kPlain, 99, 0, 999, 3, 1),
        "awkward.vat_summary.reversed.txt"},
   };
   for (const WholeCase& c : cases) {
