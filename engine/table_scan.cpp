@@ -19,7 +19,7 @@ namespace {
 
 // Below this many records a part costs more to start than it saves.
 constexpr long kRecordsPerPart = 20000;
-constexpr unsigned kMostParts = 8;
+constexpr unsigned kMostParts = 12;
 // A block is about this long: short enough that a read without the
 // mapping needs little room, long enough that the calls cost nothing.
 constexpr size_t kBlockBytes = 64 * 1024;

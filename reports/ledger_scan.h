@@ -236,7 +236,7 @@ void scan_ledger_in_order(unsigned wanted, Consume consume) {
   d4pick_table(before);
   const LedgerScanFields fields = ledger_scan_fields();
   const int parts = d4scan_parts(count);
-  constexpr long kRowsPerPart = 8192;
+  constexpr long kRowsPerPart = 4096;
   std::vector<LedgerRow> rows(static_cast<size_t>(std::min(count, parts * kRowsPerPart)));
   for (long first = 1; first <= count; first += long(rows.size())) {
     const long n = std::min(long(rows.size()), count - first + 1);

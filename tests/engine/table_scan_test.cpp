@@ -112,7 +112,7 @@ TEST_F(ScanTest, PartsGrowWithTheTable) {
   EXPECT_EQ(d4scan_parts(0), 1);
   EXPECT_EQ(d4scan_parts(1000), 1);
   EXPECT_GE(d4scan_parts(10'000'000), 1);
-  EXPECT_LE(d4scan_parts(10'000'000), 8);
+  EXPECT_LE(d4scan_parts(10'000'000), 12);
 }
 
 // Text of every shape, put straight into the file: the scan reads each
