@@ -5,10 +5,8 @@
 // through the key's index, which meets the same records (deleted ones too)
 // group by group.
 //
-// The amounts are summed without rounding: in units of the money fields'
-// decimals wherever they are stored as plain numbers (as the books always
-// store them), so that the order of the sums makes no difference. An amount
-// stored any other way is read as f4as_double reads it and summed apart.
+// The amounts are summed without rounding (exact_money.h), so that the
+// order of the sums makes no difference.
 // REQUIRES: book_handles filled.
 #pragma once
 
@@ -18,37 +16,10 @@
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "reports/exact_money.h"
+#include "reports/group_table.h"
 #include "reports/money_columns.h"
 #include "reports/report_frame.h"
-
-__extension__ typedef __int128 ExactUnits;  // a billion times more than any ledger holds
-
-// One amount summed: whole units, and what was stored otherwise.
-struct ExactAmount {
-  ExactUnits units = 0;
-  double other = 0;
-
-  void add(const ExactAmount& more) {
-    units += more.units;
-    other += more.other;
-  }
-  // The sum as the nearest double to it (where nothing was stored
-  // otherwise).
-  double value(int scale) const;
-};
-
-// The ledger's four money columns summed (MoneyColumns' order: net and VAT
-// received, net and VAT paid).
-struct ExactMoney {
-  ExactAmount columns[4];
-
-  void add(const ExactMoney& more) {
-    for (int c = 0; c < 4; ++c) columns[c].add(more.columns[c]);
-  }
-  MoneyColumns value(int scale) const;
-  // Net received plus VAT received minus net paid minus VAT paid.
-  ExactAmount balance() const;
-};
 
 // Where the ledger's fields stand in its records.
 struct LedgerScanFields {
@@ -81,46 +52,6 @@ LedgerScanFields ledger_scan_fields();
   money->add(one);
   if (balance) balance->add(one.balance());
 }
-
-// Figures per group in one part of a pass: groups of the usual keys (0 to
-// 1023) by number, any others by key.
-template <class Figures>
-class GroupTable {
- public:
-  Figures& at(long key) {
-    if (key >= 0 && key < kDense) {
-      if (size_t(key) >= dense_.size()) dense_.resize(size_t(key) + 1);
-      Slot& s = dense_[size_t(key)];
-      s.used = true;
-      return s.figures;
-    }
-    return sparse_[key];
-  }
-  // `visit(key, figures)` for each group, in key order.
-  template <class Visit>
-  void each(Visit visit) const {
-    auto sparse = sparse_.begin();
-    for (; sparse != sparse_.end() && sparse->first < 0; ++sparse) visit(sparse->first, sparse->second);
-    for (size_t k = 0; k < dense_.size(); ++k)
-      if (dense_[k].used) visit(long(k), dense_[k].figures);
-    for (; sparse != sparse_.end(); ++sparse) visit(sparse->first, sparse->second);
-  }
-  // Adds this part's groups to `into`, each by Figures::add.
-  void add_to(std::map<long, Figures>* into) const {
-    for (size_t k = 0; k < dense_.size(); ++k)
-      if (dense_[k].used) (*into)[long(k)].add(dense_[k].figures);
-    for (const auto& [key, figures] : sparse_) (*into)[key].add(figures);
-  }
-
- private:
-  static constexpr long kDense = 1024;
-  struct Slot {
-    bool used = false;
-    Figures figures;
-  };
-  std::vector<Slot> dense_;
-  std::map<long, Figures> sparse_;
-};
 
 // Every ledger record in file order, read by a few parts at once: `visit(
 // part, record, number)` for each, with `part` its part's own Part. Returns
@@ -155,15 +86,6 @@ inline void page_check_per_record(long records) {
     page_check();
     if (report_state.line_count <= report_state.settings.page) break;
   }
-}
-
-// The groups of all parts, in key order, each summed in part order.
-template <class Figures, class Part>
-std::map<long, Figures> merge_groups(const std::vector<Part>& parts,
-                                     GroupTable<Figures> Part::*groups) {
-  std::map<long, Figures> merged;
-  for (const Part& p : parts) (p.*groups).add_to(&merged);
-  return merged;
 }
 
 // A group's money and how many records it has.
