@@ -47,24 +47,50 @@ constexpr unsigned byte_bits(uint64_t flags) {
   return unsigned(((flags >> 7) * 0x0102040810204080) >> 56);
 }
 
+// The bytes below the lowest `k` bytes' worth as blanks, or as blanks with
+// a minus last: 0 neither, 1 blanks, 2 with the minus.
+[[gnu::always_inline]] inline int blanks_below(uint64_t x, int k) {
+  const uint64_t below = k == 0 ? 0 : (uint64_t(1) << (8 * k)) - 1;
+  const uint64_t blanks = 0x2020202020202020 & below;
+  if ((x & below) == blanks) return 1;
+  if (k > 0 && (x & below) == (blanks ^ (uint64_t(' ' ^ '-') << (8 * (k - 1))))) return 2;
+  return 0;
+}
+
 // A number of at most eight characters that ends the field, read from the
 // eight bytes that end with the field (`end` points just past it; bytes of
 // the field before are taken as blanks). False when it is not of that
 // shape: the caller reads it character by character.
-[[gnu::always_inline]] inline bool right_aligned(const char* end, size_t width, PlainNumber* out) {
+[[gnu::always_inline]] inline bool right_aligned(const char* end, size_t width, int decimals,
+                                                 PlainNumber* out) {
   uint64_t x;
   __builtin_memcpy(&x, end - 8, 8);
   const uint64_t before = (uint64_t(1) << (8 * (8 - width))) - 1;  // width is 1 to 8
   x = (x & ~before) | (0x2020202020202020 & before);
   uint64_t digit = bytes_digit(x);
-  const unsigned digits = byte_bits(digit), point = byte_bits(bytes_equal(x, '.'));
-  const unsigned minus = byte_bits(bytes_equal(x, '-')), blank = byte_bits(bytes_equal(x, ' '));
-  const unsigned body = digits | point, first = body & (0 - body);
-  // Blanks, a minus just before the digits, one run of digits with at most
-  // one point, reaching the end.
-  if ((blank | minus | body) != 0xFF || digits == 0 || (point & (point - 1)) != 0 ||
-      body + first != 0x100 || (minus != 0 && minus != first >> 1))
-    return false;
+  const unsigned digits = byte_bits(digit);
+  // First the shape the engine writes: the point where the field's
+  // decimals put it, digits from before it to the end, then blanks and a
+  // minus below them.
+  const int at = 7 - decimals;
+  unsigned point = decimals > 0 && at >= 0 && ((x >> (8 * at)) & 0xFF) == '.' ? 1u << at : 0;
+  unsigned body = digits | point;
+  unsigned first = body & (0 - body);
+  int sign = 0;
+  if ((decimals == 0 || point != 0) && digits != 0 && body + first == 0x100)
+    sign = blanks_below(x, std::countr_zero(first));
+  if (sign == 0) {
+    // Any other plain number: blanks, a minus just before the digits, one
+    // run of digits with at most one point, reaching the end.
+    point = byte_bits(bytes_equal(x, '.'));
+    const unsigned minus = byte_bits(bytes_equal(x, '-')), blank = byte_bits(bytes_equal(x, ' '));
+    body = digits | point;
+    first = body & (0 - body);
+    if ((blank | minus | body) != 0xFF || digits == 0 || (point & (point - 1)) != 0 ||
+        body + first != 0x100 || (minus != 0 && minus != first >> 1))
+      return false;
+    sign = minus != 0 ? 2 : 1;
+  }
   uint64_t v = x ^ 0x3030303030303030;
   if (point != 0) {
     // The bytes before the point move up over it.
@@ -80,16 +106,18 @@ constexpr unsigned byte_bits(uint64_t flags) {
   out->digits = v;
   out->count = 8 - std::countr_zero(body) - (point != 0);
   out->after = point == 0 ? 0 : 7 - std::countr_zero(point);
-  out->negative = minus != 0;
+  out->negative = sign == 2;
   return true;
 }
 
 // `word`: the field is at most eight characters and at least eight bytes
-// of the record end with it (d4scan_field::word).
-[[gnu::always_inline]] inline Shape number_shape(std::string_view text, bool word, PlainNumber* out) {
+// of the record end with it (d4scan_field::word); `decimals` are the
+// field's.
+[[gnu::always_inline]] inline Shape number_shape(std::string_view text, bool word, int decimals,
+                                                 PlainNumber* out) {
   const size_t width = text.size();
   if (width == 0) return Shape::blank;
-  if (word && right_aligned(text.data() + width, width, out)) return Shape::plain;
+  if (word && right_aligned(text.data() + width, width, decimals, out)) return Shape::plain;
   if (width > 64) return wide_shape(text, out);
   uint64_t blank = 0, minus = 0, digit = 0, point = 0;
   uint64_t digits = 0;
@@ -141,7 +169,7 @@ double other_value(const d4scan_field& field, const unsigned char* record);
   using namespace engine::scan;
   if (field.type == 'N' || field.type == 'C') {
     PlainNumber n;
-    switch (number_shape(field_text(field, record), field.word, &n)) {
+    switch (number_shape(field_text(field, record), field.word, field.decimals, &n)) {
       case Shape::plain: {
         // The correctly rounded quotient, as the record buffer's reader gives it.
         const double v = double(n.digits) / engine::kExactTens[n.after];
@@ -159,7 +187,7 @@ double other_value(const d4scan_field& field, const unsigned char* record);
   if (field.type == 'N' || field.type == 'C') {
     // A whole number is its digits, without a trip through a double.
     PlainNumber n;
-    const Shape shape = number_shape(field_text(field, record), field.word, &n);
+    const Shape shape = number_shape(field_text(field, record), field.word, field.decimals, &n);
     if (shape == Shape::blank) return 0;
     if (shape == Shape::plain && n.after == 0) {
       if (!n.negative) return n.digits >= 2147483647 ? 2147483647L : long(n.digits);
@@ -181,7 +209,7 @@ double other_value(const d4scan_field& field, const unsigned char* record);
   }
   if (field.type != 'N' && field.type != 'C') return false;
   PlainNumber n;
-  switch (number_shape(field_text(field, record), field.word, &n)) {
+  switch (number_shape(field_text(field, record), field.word, field.decimals, &n)) {
     case Shape::blank: *units = 0; return true;
     case Shape::other: return false;
     case Shape::plain: break;

@@ -139,6 +139,10 @@ TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
       {"1234567.", true, 123456700}, {"-1234.5", true, -123450}, {"12345678", true, 1234567800},
       {"--5", false, 0},           {"5-", false, 0},            {std::string_view("1\0", 2), false, 0},
       {"00000.01", true, 1},       {"-.5", true, -50},          {"9", true, 900},
+      // With the point where the field's decimals put it.
+      {"a12.50", false, 0},        {"--12.50", false, 0},       {"1 12.50", false, 0},
+      {"5-12.50", false, 0},       {"-12.50", true, -1250},     {".50", true, 50},
+      {"-.50", true, -50},         {"12.5x", false, 0},         {"99999.99", true, 9999999},
   };
   ASSERT_GE(d4open_table("ODD"), 0);
   const int lead = f4ref("LEAD"), amt = f4ref("AMT"), short_amt = f4ref("SHORT"), txt = f4ref("TXT");
