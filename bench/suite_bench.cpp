@@ -14,7 +14,7 @@
 //
 // suite_bench --sum-accounts DIR is the engine's side against hledger and
 // ledger-cli: a process of its own that opens the books, sums the balance of
-// every account by PLX33 and prints the balances. --reindex DIR and --pack
+// every account in one pass over PLAXON3 and prints the balances. --reindex DIR and --pack
 // DIR are the reindex and the pack as processes of their own, for their
 // memory.
 #include <unistd.h>
@@ -265,26 +265,29 @@ void sums_against_sqlite(const Setup& s, const fs::path& books, long postings) {
   if (!peer.ok()) fail("sqlite3: " + peer.error());
   const bool large = postings == kLarge;
   for (const SumKind kind : kSumKinds) {
-    Sums by_index, in_order, theirs;
-    Rounds engine_index, engine_order;
+    Sums by_index, in_order, by_scan, theirs;
+    Rounds engine_index, engine_order, engine_scan;
     {
       InFolder here(books);
       engine_index = timed_rounds([&] { by_index = engine_sums_by_index(kind); });
       engine_order = timed_rounds([&] { in_order = engine_sums_in_record_order(kind); });
+      engine_scan = timed_rounds([&] { by_scan = engine_sums_by_scan(kind); });
       sampled(std::string("sums: ") + sum_name(kind), postings, [&] {
         engine_sums_by_index(kind);
         engine_sums_in_record_order(kind);
+        engine_sums_by_scan(kind);
       });
     }
     const Rounds sqlite = timed_rounds([&] { theirs = peer.sums(kind); });
     if (kind == SumKind::account) peers_now.sqlite_accounts = sqlite;
     if (!peer.ok()) fail("sqlite3: " + peer.error());
-    for (const Sums* mine : {&by_index, &in_order}) {
+    for (const Sums* mine : {&by_index, &in_order, &by_scan}) {
       const std::string differ = sums_differ(*mine, theirs);
       if (!differ.empty()) fail(std::string(sum_name(kind)) + ": the engine and sqlite3 differ, " + differ);
     }
     for (const auto& [how, r] : {std::pair{"by " + std::string(sum_index(kind)), engine_index},
-                                 std::pair{std::string("in record order"), engine_order}}) {
+                                 std::pair{std::string("in record order"), engine_order},
+                                 std::pair{std::string("by a scan in file order"), engine_scan}}) {
       const double x = median_ratio(sqlite, r);
       add_row(std::string(sum_name(kind)) + ", " + how, postings, show_seconds(r),
                        "sqlite3 " + show_seconds(sqlite), show_ratio(sqlite, r), "",
@@ -472,7 +475,7 @@ int sum_accounts(const char* dir) {
   if (d4engine_start() < 0) return 1;
   const Sums sums = [&] {
     InFolder here(dir);
-    return engine_sums_by_index(SumKind::account);
+    return engine_sums_by_scan(SumKind::account);
   }();
   for (size_t account = 0; account < sums.size(); ++account) {
     if (sums[account] != 0) std::printf("%zu %.2f\n", account, sums[account]);

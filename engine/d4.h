@@ -15,6 +15,7 @@
 // the same kind reuses: copy what you keep.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,3 +161,59 @@ int i4create(const char* name, const char* expression, bool unique = false);
 // keyed otherwise); the index must not be open. The old file stays whole
 // until the new one, complete, takes its name.
 int i4remake(const char* name, const char* expression);
+
+// ---- reading every record in file order (table_scan.cpp) ------------------
+// A pass over a table's records straight from the file, for sums over whole
+// tables: no record buffer, no current record, no index. Deleted records
+// are given too (their mark is the first byte, '*'), as an index walk
+// gives them.
+//
+// A run of consecutive records as they stand in the file: `count` records
+// of `length` bytes from `bytes`, the first numbered `first`. Valid only
+// during the call that is given it.
+struct d4scan_block {
+  const unsigned char* bytes = nullptr;
+  long first = 0;
+  long count = 0;
+  size_t length = 0;
+  const unsigned char* record(long i) const { return bytes + size_t(i) * length; }
+  static bool is_deleted(const unsigned char* record) { return record[0] == '*'; }
+};
+// Where a field stands in its table's records, and its kind.
+struct d4scan_field {
+  size_t offset = 0;
+  int width = 0;
+  int decimals = 0;
+  char type = '\0';  // '\0': no such field (its values read 0)
+  bool word = false;  // at most 8 wide, and the record has 8 bytes ending with it
+};
+d4scan_field d4scan_field_of(int field);
+// How many parts d4scan splits `records` into on this machine: one for a
+// small table, a few (each read by a thread of its own) for a large one.
+int d4scan_parts(long records);
+// Reads every record of table `table` in record order, split into `parts`
+// runs of consecutive records (the first run has the lowest numbers), read
+// at the same time, each by a thread of its own: `take(part, block)` is
+// given each run's blocks in order, from the thread of that part, and must
+// touch nothing but what belongs to its part. A changed record buffer is
+// written first (as a move would). The table's position is left as it was.
+// 0, or r4error (reported) when the file cannot be read.
+int d4scan(int table, int parts,
+           const std::function<void(int part, const d4scan_block& block)>& take);
+// The same for the `count` records from record `first` (1-based) only; an
+// error (reported) when they run past the last record.
+int d4scan_range(int table, long first, long count, int parts,
+                 const std::function<void(int part, const d4scan_block& block)>& take);
+// A field's value in a record of a block, exactly as f4as_double and
+// f4as_int read it from the record buffer (inline: engine/table_scan.h).
+inline double d4scan_double(const d4scan_field& field, const unsigned char* record);
+inline long d4scan_int(const d4scan_field& field, const unsigned char* record);
+// The value of a numeric field as a whole number of 10^-`scale` units, for
+// sums without rounding: true when the stored text is a plain number
+// (blanks, a minus, at most 15 digits with at most the field's decimals and
+// `scale` after the point; all blanks is 0), whose value is then exactly
+// units / 10^scale. False for any other text: d4scan_double reads it.
+inline bool d4scan_units(const d4scan_field& field, const unsigned char* record, int scale,
+                         long long* units);
+
+#include "engine/table_scan.h"

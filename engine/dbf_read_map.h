@@ -39,6 +39,15 @@ class DbfReadMap {
     if (!out.empty()) __builtin_memcpy(out.data(), base_ + offset, out.size());
     return true;
   }
+  // The `size` bytes at `offset` where they stand in the mapping, without a
+  // copy, or nullptr as read() would refuse them. Valid until the file is
+  // mapped afresh (a read or view past the mapped length) or unmapped.
+  const uint8_t* view(int fd, uint64_t file_size, uint64_t offset, size_t size) {
+    const uint64_t end = offset + size;
+    if (end < offset || end > file_size) return nullptr;
+    if (end > length_ && !cover(fd, file_size, end)) return nullptr;
+    return base_ + offset;
+  }
   // Asks the processor to fetch the bytes at `offset` into its caches, when
   // they are mapped and below `file_size`: a walk that knows its next
   // records fetches them while it works on this one. Reads nothing itself.

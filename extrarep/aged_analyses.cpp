@@ -1,12 +1,12 @@
 #include "extrarep/aged_analyses.h"
 
 #include <climits>
-#include <map>
 #include <vector>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "extrarep/aged_periods.h"
+#include "reports/ledger_scan.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -80,32 +80,31 @@ struct GroupFigures {
 };
 
 // How a record adds to its group.
-using AddRecord = void (*)(GroupFigures& group, const MoneyColumns& money, size_t bucket);
+using AddRecord = void (*)(GroupFigures& group, const LedgerRow& record, size_t bucket);
 
-// Every group whose key (the value of `key_field`) lies from `low` to
-// `high`, in key order, gathered in one pass through the ledger in record
-// order: a large ledger is read once from start to end instead of jumping
-// about it group by group, as a walk through the key's index would. Each
-// group's records are summed in record order, the order in which its run of
-// equal keys stands in the index. The ledger is left in `order`.
-std::vector<GroupFigures> gather_groups(int key_field, long low, long high, AddRecord add,
-                                        int order) {
-  std::map<long, GroupFigures> by_key;
+// Every group whose key (the record's `key`, with the row's fields
+// `wanted` besides the period) lies from `low` to `high`, in
+// key order, gathered in one pass through the ledger in record order: a
+// large ledger is read once from start to end instead of jumping about it
+// group by group, as a walk through the key's index would. Each group's
+// records are summed in record order, the order in which its run of equal
+// keys stands in the index. The ledger is left in `order`.
+std::vector<GroupFigures> gather_groups(long LedgerRow::*key, unsigned wanted, long low, long high,
+                                        AddRecord add, int order) {
+  GroupTable<GroupFigures> by_key;
   if (low <= high) {
-    i4make_current(-1);
-    for (d4first_record(); !d4at_end(); d4step(1)) {
-      const long key = f4as_int(key_field);
-      if (key < low || key > high) continue;
-      GroupFigures& g = by_key[key];
-      g.key = key;
+    scan_ledger_in_order(wanted | kRowPeriod, [&](const LedgerRow& record) {
+      const long k = record.*key;
+      if (k < low || k > high) return;
+      GroupFigures& g = by_key.at(k);
+      g.key = k;
       ++g.records;
-      add(g, ledger_record_money(), period_bucket(f4as_int(book_handles.period)));
-    }
+      add(g, record, period_bucket(record.period));
+    });
   }
   i4make_current(order);
   std::vector<GroupFigures> out;
-  out.reserve(by_key.size());
-  for (auto& [key, figures] : by_key) out.push_back(figures);
+  by_key.each([&out](long, const GroupFigures& figures) { out.push_back(figures); });
   return out;
 }
 
@@ -206,8 +205,9 @@ void aged_nominal_report() {
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
   const std::vector<GroupFigures> codes = gather_groups(
-      book_handles.nl_no, LONG_MIN, kSectionHighestCode[1],
-      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+      &LedgerRow::nominal, kRowNominal, LONG_MIN, kSectionHighestCode[1],
+      [](GroupFigures& g, const LedgerRow& record, size_t bucket) {
+        const MoneyColumns& money = record.money;
         g.money.add(money);
         g.periods[bucket] += money.net_paid - money.net_received;
       },
@@ -252,9 +252,10 @@ void aged_account_report() {
   // The accounts of the range, in account order, as a walk through PLX33
   // from FROM_ACC meets them; each closes the one before it.
   const std::vector<GroupFigures> accounts = gather_groups(
-      book_handles.acc_no, s.from_account, s.to_account,
-      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
-        if (f4as_int(book_handles.bank_rec) != 0) {
+      &LedgerRow::account, kRowAccount | kRowBankRec, s.from_account, s.to_account,
+      [](GroupFigures& g, const LedgerRow& record, size_t bucket) {
+        const MoneyColumns& money = record.money;
+        if (record.bank_rec != 0) {
           g.reconciled += money.balance();
         } else {
           g.money.add(money);
@@ -308,8 +309,9 @@ void aged_vat_report() {
   auto start_code_line = [](long code) { report_int_at(1, code, 1); };
 
   const std::vector<GroupFigures> codes = gather_groups(
-      book_handles.vat_code, LONG_MIN, LONG_MAX,
-      [](GroupFigures& g, const MoneyColumns& money, size_t bucket) {
+      &LedgerRow::vat_code, kRowVatCode, LONG_MIN, LONG_MAX,
+      [](GroupFigures& g, const LedgerRow& record, size_t bucket) {
+        const MoneyColumns& money = record.money;
         g.money.vat_received += money.vat_received;
         g.money.vat_paid += money.vat_paid;
         g.periods[bucket] += money.vat_paid - money.vat_received;

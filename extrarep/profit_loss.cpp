@@ -3,6 +3,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "extrarep/nominal_chart.h"
+#include "reports/ledger_scan.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "toolkit/w4.h"
@@ -27,18 +28,19 @@ struct Figures {
   }
 };
 
+// Every record in record order, the sums made in that order.
 Figures gather() {
   Figures f;
-  for (; !d4at_end(); d4step(1)) {
-    const MoneyColumns money = ledger_record_money();
+  scan_ledger_in_order(kRowAccount | kRowNominal, [&f](const LedgerRow& record) {
+    const MoneyColumns& money = record.money;
     add_to_totals(money);
-    const long account = f4as_int(book_handles.acc_no);
+    const long account = record.account;
     double& side = account >= 0 && account <= kLastCashbook         ? f.bank
                    : account > kLastCashbook && account <= kLastSalesLedger ? f.debtors
                                                                             : f.creditors;
     side += money.balance();
-    f.bands.add(f4as_int(book_handles.nl_no), money.net_paid - money.net_received);
-  }
+    f.bands.add(record.nominal, money.net_paid - money.net_received);
+  });
   const MoneyColumns& totals = report_state.report_totals;
   f.vat_due = totals.vat_received - totals.vat_paid;
   return f;
@@ -277,7 +279,7 @@ void profit_loss_report() {
 
   d4open_table("PLAXON3");
   i4attach("PLX34");
-  // Every record counts once whatever the order: the walk goes through the
+  // Every record counts once whatever the order: the pass goes through the
   // file from start to end, and the ledger's order is left as it was.
   const int order = i4make_current(-1);
   d4first_record();

@@ -2,10 +2,13 @@
 // books, sales, purchases), each with its totals, then the grand totals; and
 // Selected Account Balances: the balance of each account of the range in a
 // debit or credit column.
+#include <map>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
 #include "reports/balance_columns.h"
+#include "reports/ledger_scan.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -47,32 +50,65 @@ void section_heading() {
   page_check();
 }
 
-// One section: the records from the current one up to the first whose
-// account exceeds `last_account`. Returns the section's totals.
-MoneyColumns balances_section(long last_account, bool* first_of_report) {
+// Each account's money and the balance of its reconciled records.
+struct AccountFigures {
+  GroupMoney group;
+  ExactAmount reconciled;
+
+  void add(const AccountFigures& more) {
+    group.add(more.group);
+    reconciled.add(more.reconciled);
+  }
+};
+
+struct AccountsPart {
+  GroupTable<AccountFigures> accounts;
+};
+
+// Every account of the ledger, in account order.
+struct Accounts {
+  std::map<long, AccountFigures> by_number;
+  int scale = 2;
+};
+
+Accounts gather_accounts() {
+  const LedgerScanFields f = ledger_scan_fields();
+  const auto parts = scan_ledger<AccountsPart>([&f](AccountsPart& p, const unsigned char* record, long) {
+    AccountFigures& a = p.accounts.at(d4scan_int(f.acc_no, record));
+    a.group.add_record(f, record, d4scan_int(f.bank_rec, record) != 0 ? &a.reconciled : nullptr);
+  });
+  return {merge_groups(parts, &AccountsPart::accounts), f.scale};
+}
+
+using AccountAt = std::map<long, AccountFigures>::const_iterator;
+
+// One section: the accounts from `*next` up to the first above
+// `last_account`, as a walk through PLX33 meets them. Returns the
+// section's totals.
+MoneyColumns balances_section(const Accounts& all, AccountAt* next, long last_account,
+                              bool* first_of_report) {
   section_heading();
   AccountLine line;
   bool first_of_section = true;
-  for (; !d4at_end(); d4step(1)) {
-    const long account = f4as_int(book_handles.acc_no);
-    if (account > last_account) break;
+  ExactMoney section;
+  for (; *next != all.by_number.end() && (*next)->first <= last_account; ++*next) {
+    const auto& [account, figures] = **next;
     if (first_of_section) {
       if (*first_of_report) report_line(0, "");
-      print_account_heading();
-      line.reconciled = 0;
-    } else if (account != line.account) {
+      print_account_heading(account);
+    } else {
       complete_account_line(line);
       ++report_state.line_count;
       report_state.account_totals = {};
-      line.reconciled = 0;
       page_check();
-      print_account_heading();
+      print_account_heading(account);
     }
     first_of_section = *first_of_report = false;
-    const MoneyColumns money = ledger_record_money();
-    add_to_totals(money);
-    if (f4as_int(book_handles.bank_rec) != 0) line.reconciled += money.balance();
-    page_check();
+    section.add(figures.group.money);
+    report_state.account_totals = figures.group.money.value(all.scale);
+    report_state.report_totals = section.value(all.scale);
+    line.reconciled = figures.reconciled.value(all.scale);
+    page_check_per_record(figures.group.records);
     line.account = account;
   }
   if (!first_of_section) complete_account_line(line);
@@ -94,12 +130,12 @@ void account_balances_body() {
   report_state.line_count = 1;
   report_start_dated();
   double grand_debit = 0, grand_credit = 0;
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx33);
-  d4first_record();
+  const Accounts accounts = gather_accounts();
+  select_ledger_by(book_handles.plx33);
+  AccountAt next = accounts.by_number.begin();
   bool first_of_report = true;
   for (const long last_account : {kLastCashBook, 499L, 999L}) {
-    const MoneyColumns section = balances_section(last_account, &first_of_report);
+    const MoneyColumns section = balances_section(accounts, &next, last_account, &first_of_report);
     grand_debit += section.debit();
     grand_credit += section.credit();
   }
@@ -150,31 +186,26 @@ void selected_balances_body() {
   report_line(1, "---- ---------------      --------- --------- ");
   report_state.line_count += 4;
 
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx33);
-  d4first_record();
-  if (s.from_account - 1 > 0) d4find_number(s.from_account - 1);
-  bool first_in_range = true, first_lookup = true;
+  // The accounts of the range, as a walk through PLX33 from the first of
+  // them meets them.
+  const Accounts accounts = gather_accounts();
+  select_ledger_by(book_handles.plx33);
+  bool first_in_range = true;
   long previous = 0;
-  for (; !d4at_end(); d4step(1)) {
-    const long account = f4as_int(book_handles.acc_no);
+  for (const auto& [account, figures] : accounts.by_number) {
+    if (account < s.from_account) continue;
     if (account > s.to_account) break;
-    if (account >= s.from_account) {
-      ++report_state.group_count;
-      if (!first_in_range && account != previous) {
-        selected_account_line(previous, &reconciled, &columns);
-        reconciled = 0;
-        report_state.account_totals = {};
-      }
-      first_in_range = false;
-      const MoneyColumns money = ledger_record_money();
-      add_to_totals(money);
-      page_check();
-      if (f4as_int(book_handles.bank_rec) != 0) reconciled += money.balance();
+    report_state.group_count += int(figures.group.records);
+    if (!first_in_range) {
+      selected_account_line(previous, &reconciled, &columns);
+      reconciled = 0;
+      report_state.account_totals = {};
     }
-    // The same number finds the same name: look it up once per account.
-    if (first_lookup || account != previous) look_up_account_name(account);
-    first_lookup = false;
+    first_in_range = false;
+    report_state.account_totals = figures.group.money.value(accounts.scale);
+    page_check_per_record(figures.group.records);
+    reconciled = figures.reconciled.value(accounts.scale);
+    look_up_account_name(account);
     previous = account;
   }
   selected_account_line(previous, &reconciled, &columns);

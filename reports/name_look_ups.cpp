@@ -21,8 +21,9 @@ void look_up(long number, int index, int key_field) {
 
 }  // namespace
 
-void print_account_heading() {
-  const long account = f4as_int(book_handles.acc_no);
+void print_account_heading() { print_account_heading(f4as_int(book_handles.acc_no)); }
+
+void print_account_heading(long account) {
   std::string name;
   if (find_name(account, book_handles.nam22, book_handles.account, kStoredNameWidth, &name)) {
     report_line(0, "");
@@ -33,8 +34,9 @@ void print_account_heading() {
   }
 }
 
-void print_nominal_heading() {
-  const long nominal = f4as_int(book_handles.nl_no);
+void print_nominal_heading() { print_nominal_heading(f4as_int(book_handles.nl_no)); }
+
+void print_nominal_heading(long nominal) {
   std::string name;
   if (find_name(nominal, book_handles.nam23, book_handles.nominal_no, kNameArea, &name)) {
     report_int_after(nominal, 3, 0);

@@ -18,10 +18,14 @@ inline LookedUpName looked_up_name;
 // column 1 of the next line and its ALLNAMES (15 characters) at column 5, or
 // "Account not found" at column 1.
 void print_account_heading();
+// The same for the account `account`.
+void print_account_heading(long account);
 
 // The current ledger record's NL_NO (3 wide) at the current position and,
 // one blank after it, its name in 20 characters; or " Not found ????     ".
 void print_nominal_heading();
+// The same for the nominal code `nominal`.
+void print_nominal_heading(long nominal);
 
 // Finds `number` and keeps what was found in looked_up_name; a number that no
 // names record carries gives the number 0 and the name "Not Found". Nothing

@@ -5,6 +5,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
@@ -136,23 +137,28 @@ void nominal_summary_body() {
   report_line(1, "");
   report_state.line_count += 3;
 
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx34);
-  for (d4first_record(); !d4at_end(); d4step(1)) {
-    const int nominal = static_cast<int>(f4as_int(book_handles.nl_no));
-    if (report_state.group_count++ == 0) {
+  // The codes as a walk through PLX34 meets them.
+  const LedgerScanFields fields = ledger_scan_fields();
+  const auto codes = money_by_key(fields, fields.nl_no, [](const unsigned char*) { return true; });
+  select_ledger_by(book_handles.plx34);
+  ExactMoney summed;
+  for (const auto& [nominal, code] : codes) {
+    if (report_state.group_count == 0) {
       report_line(1, "");
-      print_nominal_heading();
-    } else if (nominal != report_state.previous_number) {
+      print_nominal_heading(nominal);
+    } else {
       complete_summary_line();
       report_line(1, "");
       ++report_state.line_count;
       report_state.account_totals = {};
-      print_nominal_heading();
+      print_nominal_heading(nominal);
     }
-    add_to_totals();
-    page_check();
-    report_state.previous_number = nominal;
+    report_state.group_count += int(code.records);
+    summed.add(code.money);
+    report_state.account_totals = code.money.value(fields.scale);
+    report_state.report_totals = summed.value(fields.scale);
+    page_check_per_record(code.records);
+    report_state.previous_number = int(nominal);
   }
 
   const MoneyColumns& all = report_state.report_totals;

@@ -1,9 +1,12 @@
 // Trial Balance: the nominal codes' net balances in debit and credit columns,
 // the VAT totals, and the account balances summed per band of accounts.
+#include <map>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
 #include "reports/balance_columns.h"
+#include "reports/ledger_scan.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -30,20 +33,38 @@ void finish_nominal(ColumnTotals* columns) {
 }
 
 // The balances of the accounts summed per band: 0 to 99 bank and cash, 100
-// to 500 sales, 501 to 1000 purchases; other numbers are in no band. Every
-// ledger record counts once, whatever the order it comes in, so the sums are
-// gathered on the walk of the nominal part rather than by a second walk.
-struct BandSums {
-  double bank_cash = 0, sales = 0, purchases = 0;
+// to 500 sales, 501 to 1000 purchases; other numbers are in no band.
+enum Band { kBankCash, kSales, kPurchases, kBands };
 
-  void add_record() {
-    const long account = f4as_int(book_handles.acc_no);
-    if (account < 0 || account > 1000) return;
-    (account <= 99    ? bank_cash
-     : account <= 500 ? sales
-                      : purchases) += ledger_record_money().balance();
-  }
+// What one part of the pass through the ledger gathers: each nominal code's
+// money and the bands' balances.
+struct TrialPart {
+  GroupTable<GroupMoney> codes;
+  ExactAmount bands[kBands];
 };
+
+struct TrialFigures {
+  std::map<long, GroupMoney> codes;
+  double bands[kBands] = {};
+  int scale = 2;
+};
+
+TrialFigures gather_trial_figures() {
+  const LedgerScanFields f = ledger_scan_fields();
+  const auto parts = scan_ledger<TrialPart>([&f](TrialPart& p, const unsigned char* record, long) {
+    const long account = d4scan_int(f.acc_no, record);
+    ExactAmount* band = account < 0 || account > 1000 ? nullptr
+                        : &p.bands[account <= 99 ? kBankCash : account <= 500 ? kSales : kPurchases];
+    p.codes.at(d4scan_int(f.nl_no, record)).add_record(f, record, band);
+  });
+  TrialFigures out{merge_groups(parts, &TrialPart::codes), {}, f.scale};
+  for (int b = 0; b < kBands; ++b) {
+    ExactAmount sum;
+    for (const TrialPart& p : parts) sum.add(p.bands[b]);
+    out.bands[b] = sum.value(f.scale);
+  }
+  return out;
+}
 
 // A band's sum on a line of its own, at the debit or credit column.
 void band_line(const char* label, int column, double amount, double* column_total) {
@@ -67,21 +88,19 @@ void trial_balance_body() {
   report_line(1, "");
   report_state.line_count += 4;
 
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx34);
-  d4first_record();
-  long previous = 0;
-  BandSums bands;
-  for (; !d4at_end(); d4step(1)) {
-    const long nominal = f4as_int(book_handles.nl_no);
-    bands.add_record();
-    const bool first = report_state.group_count++ == 0;
-    if (!first && nominal != previous) finish_nominal(&columns);
-    add_to_totals();
-    page_check();
-    // The same number finds the same name: look it up once per code.
-    if (first || nominal != previous) look_up_nominal_name(nominal);
-    previous = nominal;
+  // The codes as a walk through PLX34 meets them.
+  const TrialFigures figures = gather_trial_figures();
+  select_ledger_by(book_handles.plx34);
+  ExactMoney summed;
+  for (const auto& [nominal, code] : figures.codes) {
+    const bool first = report_state.group_count == 0;
+    report_state.group_count += int(code.records);
+    if (!first) finish_nominal(&columns);
+    summed.add(code.money);
+    report_state.account_totals = code.money.value(figures.scale);
+    report_state.report_totals = summed.value(figures.scale);
+    page_check_per_record(code.records);
+    look_up_nominal_name(nominal);
   }
   finish_nominal(&columns);
   ++report_state.line_count;
@@ -96,7 +115,8 @@ void trial_balance_body() {
 
   report_line(1, "Account Balances", 2);
   ++report_state.line_count;
-  const double bank_cash = bands.bank_cash, sales = bands.sales, purchases = bands.purchases;
+  const double bank_cash = figures.bands[kBankCash], sales = figures.bands[kSales],
+               purchases = figures.bands[kPurchases];
   constexpr const char* kBankCash = "Bank/Cash A/cs 0-99";
   if (bank_cash > 0.001)
     band_line(kBankCash, kDebitColumn, bank_cash, &columns.debit);

@@ -2,9 +2,13 @@
 // transaction counted in the accounting period it was entered in. The
 // Analysis lists the transactions of the chosen codes and periods with a
 // subtotal per code; the Summary prints one line of totals per code.
+#include <map>
+#include <string>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -120,6 +124,57 @@ void finish_code_line() {
   report_amount_at(52, t.net_received - t.net_paid, 10);
 }
 
+// A VAT code's money, and its stored text as the first of its records in
+// PLX35's order has it: the lowest key, of equal keys the lowest record
+// number.
+struct VatCodeFigures {
+  GroupMoney group;
+  double first_key = 0;
+  long first_record = 0;  // 0: none yet
+  std::string first_text;
+  int scale = 2;
+
+  void add(const VatCodeFigures& more) {
+    group.add(more.group);
+    if (more.first_record != 0 && (first_record == 0 || more.first_key < first_key ||
+                                   (more.first_key == first_key && more.first_record < first_record))) {
+      first_key = more.first_key;
+      first_record = more.first_record;
+      first_text = more.first_text;
+    }
+    scale = more.scale;
+  }
+};
+
+struct VatCodesPart {
+  GroupTable<VatCodeFigures> codes;
+};
+
+std::map<long, VatCodeFigures> gather_vat_codes(const ReportSettings& s) {
+  const LedgerScanFields f = ledger_scan_fields();
+  const auto parts =
+      scan_ledger<VatCodesPart>([&](VatCodesPart& p, const unsigned char* record, long number) {
+        const long period = d4scan_int(f.period, record);
+        if (period < s.from_period || period > s.to_period) return;
+        const double key = d4scan_double(f.vat_code, record);
+        VatCodeFigures& code = p.codes.at(d4scan_int(f.vat_code, record));
+        code.group.add_record(f, record);
+        // Records come in record order within a part.
+        if (code.first_record == 0 || key < code.first_key) {
+          code.first_key = key;
+          code.first_record = number;
+          // As f4as_text gives it, cut at a NUL.
+          const char* text = reinterpret_cast<const char*>(record) + f.vat_code.offset;
+          code.first_text.assign(text, size_t(f.vat_code.width));
+          code.first_text.resize(code.first_text.find('\0') == std::string::npos
+                                     ? code.first_text.size()
+                                     : code.first_text.find('\0'));
+          code.scale = f.scale;
+        }
+      });
+  return merge_groups(parts, &VatCodesPart::codes);
+}
+
 void vat_summary_body() {
   report_prologue(1, 0, 23, 79);
   const ReportSettings& s = report_state.settings;
@@ -136,22 +191,22 @@ void vat_summary_body() {
   report_line(1, "-  -------- --------- -------- ---------  -------- ----------");
   report_state.line_count += 2;
 
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx35);
+  // The codes of the periods taken, as a walk through PLX35 meets them.
+  const std::map<long, VatCodeFigures> codes = gather_vat_codes(s);
+  select_ledger_by(book_handles.plx35);
   bool open = false;
-  for (d4first_record(); !d4at_end(); d4step(1)) {
-    if (!period_taken(s)) continue;
-    const int code = static_cast<int>(f4as_int(book_handles.vat_code));
-    if (!open || code != report_state.previous_number) {
-      if (open) {
-        finish_code_line();
-        report_state.account_totals = {};
-      }
-      report_field_line(1, book_handles.vat_code);
-      open = true;
+  ExactMoney summed;
+  for (const auto& [code, figures] : codes) {
+    if (open) {
+      finish_code_line();
+      report_state.account_totals = {};
     }
-    add_to_totals();
-    report_state.previous_number = code;
+    report_line(1, figures.first_text.c_str());
+    open = true;
+    summed.add(figures.group.money);
+    report_state.account_totals = figures.group.money.value(figures.scale);
+    report_state.report_totals = summed.value(figures.scale);
+    report_state.previous_number = int(code);
   }
 
   if (open) finish_code_line();

@@ -1,5 +1,6 @@
 #include "bench/suite/ledger_sums.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -55,7 +56,91 @@ Sums walk(SumKind kind, int index) {
   return sums;
 }
 
+// The scan's sums: whole hundredths where the amounts are plain numbers of
+// two decimals at most, the rest as doubles.
+__extension__ typedef __int128 Units;
+
+struct ScanFields {
+  d4scan_field account, nominal, vat, period, amounts[4];
+  int scale = 0;
+};
+
+ScanFields scan_fields(const Fields& f) {
+  ScanFields s{d4scan_field_of(f.account), d4scan_field_of(f.nominal), d4scan_field_of(f.vat),
+               d4scan_field_of(f.period), {}, 0};
+  const int amounts[4] = {f.net_received, f.vat_received, f.net_paid, f.vat_paid};
+  for (int i = 0; i < 4; ++i) {
+    s.amounts[i] = d4scan_field_of(amounts[i]);
+    s.scale = std::max(s.scale, s.amounts[i].decimals);
+  }
+  return s;
+}
+
+struct ScanPart {
+  std::vector<Units> units;
+  Sums other;
+};
+
+// Adds amount `i` of `record`, times `sign`, into slot `at`.
+void add_amount(const ScanFields& f, int i, const unsigned char* record, int sign, size_t at, ScanPart& p) {
+  long long units = 0;
+  if (d4scan_units(f.amounts[i], record, f.scale, &units))
+    p.units[at] += sign * units;
+  else
+    p.other[at] += sign * d4scan_double(f.amounts[i], record);
+}
+
+void scan_record(SumKind kind, const ScanFields& f, const unsigned char* record, ScanPart& p) {
+  const size_t size = p.other.size();
+  switch (kind) {
+    case SumKind::account: {
+      const size_t at = slot(d4scan_int(f.account, record), size);
+      for (int i = 0; i < 4; ++i) add_amount(f, i, record, i < 2 ? 1 : -1, at, p);
+      break;
+    }
+    case SumKind::nominal: {
+      const size_t at = slot(d4scan_int(f.nominal, record), size);
+      add_amount(f, 0, record, 1, at, p);
+      add_amount(f, 2, record, -1, at, p);
+      break;
+    }
+    case SumKind::vat_period: {
+      const size_t at = slot(d4scan_int(f.vat, record) * 100 + d4scan_int(f.period, record), size / 4) * 4;
+      for (int i = 0; i < 4; ++i) add_amount(f, i, record, 1, at + size_t(i), p);
+      break;
+    }
+  }
+}
+
 }  // namespace
+
+Sums engine_sums_by_scan(SumKind kind) {
+  Sums sums = empty_sums(kind);
+  const int table = d4open_table("PLAXON3");
+  if (table < 0) return sums;
+  const ScanFields f = scan_fields(resolve());
+  const int parts = d4scan_parts(d4record_count());
+  std::vector<ScanPart> per(size_t(parts), ScanPart{std::vector<Units>(sums.size()), Sums(sums.size())});
+  d4scan(table, parts, [&](int part, const d4scan_block& block) {
+    ScanPart& p = per[size_t(part)];
+    for (long i = 0; i < block.count; ++i) {
+      const unsigned char* record = block.record(i);
+      if (!d4scan_block::is_deleted(record)) scan_record(kind, f, record, p);
+    }
+  });
+  const double scale = std::pow(10.0, f.scale);
+  for (size_t at = 0; at < sums.size(); ++at) {
+    Units units = 0;
+    double other = 0;
+    for (const ScanPart& p : per) {
+      units += p.units[at];
+      other += p.other[at];
+    }
+    sums[at] = double(units) / scale + other;
+  }
+  d4close_table();
+  return sums;
+}
 
 const char* sum_name(SumKind kind) {
   switch (kind) {

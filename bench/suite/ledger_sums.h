@@ -28,6 +28,9 @@ Sums empty_sums(SumKind kind);
 // index (as the reports do), or the table in record order.
 Sums engine_sums_by_index(SumKind kind);
 Sums engine_sums_in_record_order(SumKind kind);
+// The same sums by one pass over the table in file order (d4scan, split
+// among a few threads), to the penny where the amounts are plain numbers.
+Sums engine_sums_by_scan(SumKind kind);
 
 // "" when the two agree to the penny, else where they part.
 std::string sums_differ(const Sums& a, const Sums& b);

@@ -49,4 +49,18 @@ inline Settings plain_text() {
   return s;
 }
 
+// plain_text() with a report type, a page length and ranges.
+inline Settings with(int report_type, int page, int from_account = 0, int to_account = 999,
+                     int from_period = 0, int to_period = 99, int pause = 0) {
+  Settings s = plain_text();
+  s.report_type = report_type;
+  s.page = page;
+  s.from_account = from_account;
+  s.to_account = to_account;
+  s.from_period = from_period;
+  s.to_period = to_period;
+  s.pause = pause;
+  return s;
+}
+
 }  // namespace report_test

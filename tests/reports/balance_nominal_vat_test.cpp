@@ -21,19 +21,6 @@ struct Case {
   const char* expected;  // file in tests/reports/expected/
 };
 
-Settings with(int report_type, int page, int from_account = 0, int to_account = 999,
-              int from_period = 0, int to_period = 99, int pause = 0) {
-  Settings s = plain_text();
-  s.report_type = report_type;
-  s.page = page;
-  s.from_account = from_account;
-  s.to_account = to_account;
-  s.from_period = from_period;
-  s.to_period = to_period;
-  s.pause = pause;
-  return s;
-}
-
 constexpr int kScreen = 0, kPrinter = 1, kPlain = 2;
 
 // A posting of one amount on one side, for the cases that need a few more.

@@ -1,0 +1,166 @@
+// A pass over every record of a table in file order, straight from the
+// table's read mapping, split into runs read by threads of their own; and
+// the field readers that go with it, which give what f4as_double gives from
+// the record buffer.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/dates.h"
+#include "engine/decimal_quotient.h"
+#include "engine/table_registry.h"
+
+namespace engine {
+namespace {
+
+// Below this many records a part costs more to start than it saves.
+constexpr long kRecordsPerPart = 20000;
+constexpr unsigned kMostParts = 12;
+// A block is about this long: short enough that a read without the
+// mapping needs little room, long enough that the calls cost nothing.
+constexpr size_t kBlockBytes = 64 * 1024;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+namespace scan {
+
+Shape wide_shape(std::string_view text, PlainNumber* out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return Shape::blank;
+  PlainNumber n;
+  n.negative = *p == '-';
+  if (n.negative) ++p;
+  bool point = false;
+  for (; p < end; ++p) {
+    const unsigned d = unsigned(*p) - unsigned('0');
+    if (d < 10) {
+      if (n.count == 15) return Shape::other;
+      n.digits = n.digits * 10 + d;
+      ++n.count;
+      n.after += point ? 1 : 0;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  while (p < end && *p == ' ') ++p;
+  if (p != end || n.count == 0) return Shape::other;
+  *out = n;
+  return Shape::plain;
+}
+
+double other_value(const d4scan_field& field, const unsigned char* record) {
+  const std::string_view text = field_text(field, record);
+  switch (field.type) {
+    case '\0': return 0;
+    case 'D': return double(date_to_days(text));
+    case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
+    default: break;
+  }
+  // The longest number the text starts with; 0 when it starts with none.
+  std::string_view s = trim(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  (void)end;
+  return ec == std::errc() && std::isfinite(v) ? v : 0;
+}
+
+}  // namespace scan
+
+namespace {
+
+// Reads records [first, end) of `t` for `part`, in blocks. False when the
+// file cannot be read.
+bool read_part(const TableSlot& t, const unsigned char* mapped, long first, long end, int part,
+               const std::function<void(int, const d4scan_block&)>& take) {
+  const size_t length = t.header.record_length;
+  const long per_block = long(std::max<size_t>(1, kBlockBytes / std::max<size_t>(1, length)));
+  std::vector<uint8_t> room;
+  if (!mapped) room.resize(size_t(std::min(per_block, end - first)) * length);
+  for (long n = first; n < end; n += per_block) {
+    const long count = std::min(per_block, end - n);
+    d4scan_block block{nullptr, n, count, length};
+    if (mapped) {
+      block.bytes = mapped + size_t(n - 1) * length;
+    } else {
+      const std::span<uint8_t> into(room.data(), size_t(count) * length);
+      if (!t.file.read_at(t.offset_of(n), into)) return false;
+      block.bytes = room.data();
+    }
+    take(part, block);
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace engine
+
+using namespace engine;
+
+d4scan_field d4scan_field_of(int field) {
+  if (f4table_of(field) < 0) return {};  // reported
+  const TableSlot* t = table_at(field / kDbfMaxFields);
+  const FieldDesc& f = t->header.fields[size_t(field % kDbfMaxFields)];
+  return {size_t(f.offset), f.width, f.decimals, f.type, f.width <= 8 && f.offset + f.width >= 8};
+}
+
+int d4scan_parts(long records) {
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const long parts = std::clamp(records / kRecordsPerPart, 1L, long(std::min(threads, kMostParts)));
+  return int(parts);
+}
+
+int d4scan(int table, int parts, const std::function<void(int, const d4scan_block&)>& take) {
+  ensure_started();
+  const TableSlot* t = table_at(table);
+  return d4scan_range(table, 1, t ? t->count() : 0, parts, take);
+}
+
+int d4scan_range(int table, long first, long count, int parts,
+                 const std::function<void(int, const d4scan_block&)>& take) {
+  ensure_started();
+  TableSlot* t = table_at(table);
+  if (!t) return fail(E4::data_corrupt, "table handle " + std::to_string(table));
+  if (flush_pending(*t) < 0) return r4error;
+  if (first < 1 || count < 0 || first - 1 > t->count() - count)
+    return fail(E4::record_number, t->file_name + ": records " + std::to_string(first) + " on");
+  if (count == 0) return r4success;
+  parts = int(std::clamp(long(parts), 1L, count));
+  const size_t length = t->header.record_length;
+  // Mapped here, once, before any part starts: the parts only read.
+  const unsigned char* mapped = t->file.view(t->offset_of(1), size_t(t->count()) * length);
+  std::vector<char> read_ok(size_t(parts), 1);
+  auto run = [&](int part) {
+    const long from = first + count * part / parts, end = first + count * (part + 1) / parts;
+    read_ok[size_t(part)] = read_part(*t, mapped, from, end, part, take);
+  };
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(size_t(parts));
+    int part = 1;
+    try {
+      for (; part < parts; ++part) threads.emplace_back(run, part);
+    } catch (const std::system_error&) {
+      // No more threads to be had: this thread reads what is left.
+      for (; part < parts; ++part) run(part);
+    }
+    run(0);
+  }  // every part done
+  if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end())
+    return fail(E4::read, t->file_name);
+  return r4success;
+}
