@@ -15,6 +15,7 @@
 // the same kind reuses: copy what you keep.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,3 +161,11 @@ int i4create(const char* name, const char* expression, bool unique = false);
 // keyed otherwise); the index must not be open. The old file stays whole
 // until the new one, complete, takes its name.
 int i4remake(const char* name, const char* expression);
+
+// ---- several fields at once ----------------------------------------------
+// The values of `fields` in their tables' current records, each exactly as
+// f4as_double or f4as_view gives it, read in one call: for walks that read
+// the same few fields of every record. Fills the first min(fields.size(),
+// out.size()) of `values` or `views`; views are valid as f4as_view's are.
+void f4as_doubles(std::span<const int> fields, std::span<double> values);
+void f4as_views(std::span<const int> fields, std::span<std::string_view> views);
