@@ -6,6 +6,11 @@
 // The values are exactly those of f4as_double and f4as_view: the common
 // shape of a stored number is read here, and every other text (and every
 // field that is not numeric) is handed to f4as_double itself.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -17,54 +22,133 @@ namespace engine {
 namespace {
 
 constexpr int kFieldsPerTable = kDbfMaxFields;
-// Digits a stored number may have for its value to be read here: as the
-// single reads, up to 15, whose whole number and power of ten are exact.
-constexpr int kMostDigits = 15;
 
 // The field behind a handle, or nullptr (nothing reported: the caller then
 // reads the field alone, which reports it).
-const FieldDesc* field_of(int handle, const TableSlot** table) {
-  if (handle < 0) return nullptr;
-  const TableSlot* t = table_at(handle / kFieldsPerTable);
-  if (!t) return nullptr;
-  const size_t f = size_t(handle % kFieldsPerTable);
-  if (f >= t->header.fields.size()) return nullptr;
-  *table = t;
-  return &t->header.fields[f];
+inline const FieldDesc* field_of(int handle, const TableSlot** table) {
+  const auto& tables = engine_state().tables;
+  const auto t = size_t(handle / kFieldsPerTable);
+  if (handle < 0 || t >= tables.size() || !tables[t].in_use) return nullptr;
+  const auto f = size_t(handle % kFieldsPerTable);
+  if (f >= tables[t].header.fields.size()) return nullptr;
+  *table = &tables[t];
+  return &tables[t].header.fields[f];
 }
 
-bool is_digit(char c) { return unsigned(c) - unsigned('0') < 10; }
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr uint64_t kBlanks = kEachByte * ' ';
 
-// A number as this engine stores it in an N field of `decimals` decimals:
-// blanks, an optional minus, at least one digit, and (with decimals) the
-// point and exactly that many digits, nothing after. False for any other
-// text, which the caller reads in full.
-bool stored_number(std::string_view text, int decimals, double* out) {
-  const char* p = text.data();
-  const size_t size = text.size();
-  const size_t d = size_t(decimals);
-  if (decimals < 0 || decimals > kMostDigits || size < (d > 0 ? d + 2 : 1)) return false;
-  size_t point = size;  // where the whole part ends
-  if (d > 0) {
-    point = size - d - 1;
-    if (p[point] != '.') return false;
+// The bytes 0 to n - 1 of a word, n from 0 to 7.
+constexpr uint64_t low_bytes(int n) { return (uint64_t(1) << (8 * n)) - 1; }
+
+// Where the parts of a stored number of 8 characters lie, by its decimals
+// (0 to 6): the bytes of the decimals, the point's byte and the character it
+// must hold, and the bytes of the whole part before it.
+struct NumberShape {
+  uint64_t fraction, point, point_char, whole;
+  int whole_end;  // the byte after the whole part
+};
+constexpr auto kShapes = [] {
+  std::array<NumberShape, 7> shapes{};
+  shapes[0] = {0, 0, 0, ~uint64_t(0), 8};
+  for (int d = 1; d < 7; ++d) {
+    const int point = 7 - d;
+    shapes[size_t(d)] = {~low_bytes(point + 1), uint64_t(0xFF) << (8 * point),
+                         uint64_t('.') << (8 * point), low_bytes(point), point};
   }
-  size_t first = point;  // the whole part's first digit
-  while (first > 0 && is_digit(p[first - 1])) --first;
-  if (first == point || int(point - first + d) > kMostDigits) return false;
-  uint64_t digits = 0;
-  for (size_t i = first; i < point; ++i) digits = digits * 10 + uint64_t(p[i] - '0');
-  for (size_t i = point + 1; i < size; ++i) {
-    if (!is_digit(p[i])) return false;
-    digits = digits * 10 + uint64_t(p[i] - '0');
-  }
-  const bool negative = first > 0 && p[first - 1] == '-';
-  for (size_t i = 0; i + (negative ? 1 : 0) < first; ++i)
-    if (p[i] != ' ') return false;
-  // A correctly rounded division, as every reader of the engine gives.
-  const double value = decimal_quotient<false>(digits, decimals);
-  *out = negative ? -value : value;
+  return shapes;
+}();
+
+// The digits of a number as this engine stores it in an N field of
+// `decimals` decimals, up to 8 wide: blanks, an optional minus, at least one
+// digit, and (with decimals) the point and exactly that many digits. `word`
+// holds the field's characters right-aligned, character i in byte i, blanks
+// before them. False for any other text, which the caller reads in full.
+//
+// The eight characters are tested and their digits taken all at once, with
+// no branch on the digits: the length of a number varies from record to
+// record, and a branch on it is guessed wrong for most of them.
+inline bool stored_digits(uint64_t word, int decimals, uint64_t* whole_number, bool* negative) {
+  if (unsigned(decimals) > 6) return false;
+  const NumberShape& shape = kShapes[size_t(decimals)];
+  // Per byte: the digit's value, or the top bit set for any other character.
+  const uint64_t values = word ^ (kEachByte * '0');
+  const uint64_t others =
+      (((values & (kEachByte * 0x7F)) + kEachByte * (0x80 - 10)) | values) & (kEachByte * 0x80);
+  if ((others & shape.fraction) != 0 || (word & shape.point) != shape.point_char) return false;
+  // The last character of the whole part that is not a digit: a blank or a
+  // minus, with blanks before it and at least one digit after it.
+  const uint64_t not_digits = others & shape.whole;
+  if (not_digits == 0) return false;  // all digits: the rare widest numbers, read in full
+  const int sign = (63 - __builtin_clzll(not_digits)) / 8;
+  const uint64_t sign_char = (word >> (8 * sign)) & 0xFF;
+  if (sign + 1 >= shape.whole_end || (sign_char != ' ' && sign_char != '-') ||
+      ((word ^ kBlanks) & low_bytes(sign)) != 0)
+    return false;
+  // The digits alone, the point taken out, the first in the top place.
+  uint64_t digits = values & ~low_bytes(sign + 1);
+  if (decimals > 0) digits = ((digits & shape.whole) << 8) | (digits & shape.fraction);
+  digits = ((digits * 10) + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+  digits = ((digits * 100) + (digits >> 16)) & 0x0000FFFF0000FFFFULL;
+  *whole_number = ((digits * 10000) + (digits >> 32)) & 0xFFFFFFFF;
+  *negative = sign_char == '-';
   return true;
+}
+
+// The characters of a field up to 8 wide as stored_digits takes them.
+inline uint64_t number_word(const uint8_t* record, const FieldDesc& f) {
+  const int blanks = 8 - f.width;
+  uint64_t word = kBlanks;
+  if (f.offset >= blanks) {
+    // The 8 bytes that end with the field: none lies before the record.
+    std::memcpy(&word, record + f.offset - blanks, 8);
+    return (word & ~low_bytes(blanks)) | (kBlanks & low_bytes(blanks));
+  }
+  std::memcpy(reinterpret_cast<uint8_t*>(&word) + blanks, record + f.offset, size_t(f.width));
+  return word;
+}
+
+// The quotient of the digits by their power of ten as the single reads take
+// it (decimal_quotient.h): by the corrected reciprocal where the processor
+// has fused multiply-add, so that four amounts need no division each.
+template <bool kFused>
+[[gnu::always_inline]] inline void read_doubles(std::span<const int> fields, std::span<double> values) {
+  ensure_started();
+  const size_t n = std::min(fields.size(), values.size());
+  for (size_t i = 0; i < n; ++i) {
+    const TableSlot* t = nullptr;
+    const FieldDesc* f = field_of(fields[i], &t);
+    uint64_t digits = 0;
+    bool negative = false;
+    if (std::endian::native == std::endian::little && f && f->type == 'N' && f->width >= 1 &&
+        f->width <= 8 && stored_digits(number_word(t->record.data(), *f), f->decimals, &digits, &negative)) {
+      const double value = decimal_quotient<kFused>(digits, f->decimals);
+      values[i] = negative ? -value : value;
+    } else {
+      values[i] = f4as_double(fields[i]);
+    }
+  }
+}
+
+using DoublesReader = void (*)(std::span<const int>, std::span<double>);
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("fma")]] void doubles_fused(std::span<const int> f, std::span<double> v) {
+  read_doubles<true>(f, v);
+}
+#else
+void doubles_fused(std::span<const int> f, std::span<double> v) { read_doubles<false>(f, v); }
+#endif
+void doubles_divided(std::span<const int> f, std::span<double> v) { read_doubles<false>(f, v); }
+
+// The reader for this processor, chosen at the first read.
+void doubles_first(std::span<const int> f, std::span<double> v);
+constinit std::atomic<DoublesReader> field_doubles{doubles_first};
+
+void doubles_first(std::span<const int> f, std::span<double> v) {
+  const DoublesReader reader = has_fused_multiply_add() ? doubles_fused : doubles_divided;
+  field_doubles.store(reader, std::memory_order_relaxed);
+  reader(f, v);
 }
 
 }  // namespace
@@ -73,18 +157,7 @@ bool stored_number(std::string_view text, int decimals, double* out) {
 using namespace engine;
 
 void f4as_doubles(std::span<const int> fields, std::span<double> values) {
-  ensure_started();
-  const size_t n = std::min(fields.size(), values.size());
-  for (size_t i = 0; i < n; ++i) {
-    const TableSlot* t = nullptr;
-    const FieldDesc* f = field_of(fields[i], &t);
-    if (f && f->type == 'N') {
-      const std::string_view text(reinterpret_cast<const char*>(t->record.data()) + f->offset,
-                                  size_t(f->width));
-      if (stored_number(text, f->decimals, &values[i])) continue;
-    }
-    values[i] = f4as_double(fields[i]);
-  }
+  field_doubles.load(std::memory_order_relaxed)(fields, values);
 }
 
 void f4as_views(std::span<const int> fields, std::span<std::string_view> views) {

@@ -1,10 +1,12 @@
 #include "reports/account_sections.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "reports/field_texts.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -103,8 +105,9 @@ struct ItemTexts {
 
 ItemTexts record_texts() {
   const BookHandles& h = book_handles;
-  return {f4as_view(h.date),  f4as_view(h.acc_no),  f4as_view(h.cashref2),
-          f4as_view(h.nl_no), f4as_view(h.details), f4as_view(h.bank_rec)};
+  const auto [date, account, reference, nominal, details, reconciled] =
+      field_texts(std::array{h.date, h.acc_no, h.cashref2, h.nl_no, h.details, h.bank_rec});
+  return {date, account, reference, nominal, details, reconciled};
 }
 
 void print_item(const ItemTexts& texts, const MoneyColumns& money) {

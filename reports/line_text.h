@@ -15,13 +15,8 @@
 
 class LineText {
  public:
-  LineText() { text_.reserve(128); }
   void at(int column, std::string_view text);
   void after(std::string_view text, int blanks = 1);
-  // A field's stored text, `blanks` after the last item.
-  void field_after(int field, int blanks = 1);
-  // A date field through a picture, one blank after the last item.
-  void date_after(int field, const char* picture);
   // An amount with 2 decimals right-aligned in `width` at `column`.
   void amount_at(int column, double value, int width = 10);
   // Writes the line at column 0 of the next line of the report window (a
@@ -31,10 +26,14 @@ class LineText {
  private:
   // `place` is a column, or for `after` the blanks after the last item.
   void add(bool after, int place, std::string_view text);
+  // Where an item of `size` characters at `column` goes in the held line,
+  // or null when it cannot be held (the line goes out item by item).
+  char* hold_at(int column, size_t size);
   void write_held();
 
-  // The line held, as it prints: its first held_ bytes, in a buffer of the
-  // window's width and a NUL.
+  // The line held, as it prints: its first held_ bytes, in a buffer of at
+  // least the window's width that is all blanks past them, so that an item
+  // is only copied in, whatever the gap before it.
   std::string text_;
   size_t held_ = 0;
   int end_ = 0;        // the column after the last item

@@ -70,7 +70,57 @@ std::string_view long_into(long value, int width, char* out) {
   return fit({digits, static_cast<size_t>(end - digits)}, width, out);
 }
 
-std::string_view double_into(double value, int width, int decimals, char* out) {
+// 10^0 .. 10^19 as whole numbers.
+constexpr auto kWholeTens = [] {
+  std::array<unsigned long long, 20> tens{};
+  unsigned long long ten = 1;
+  for (auto& t : tens) {
+    t = ten;
+    ten *= 10;
+  }
+  return tens;
+}();
+
+// How many digits `n` has (at least 1): from its length in bits, without a
+// loop whose length would depend on the number.
+int digit_count(unsigned long long n) {
+  n |= 1;  // 0 has one digit too; no other count changes, the powers of ten being even
+  const int guess = ((64 - __builtin_clzll(n)) * 1233) >> 12;  // log10 from log2
+  return guess + (n >= kWholeTens[size_t(guess)] ? 1 : 0);
+}
+
+// `whole` (the value times 10^decimals, rounded) right-aligned in `width` at
+// `out`, a minus before it when `negative`, or all "*" when it is too wide.
+// With `blanks_there` the characters before the number are left as they
+// are (a caller's buffer of blanks); else they are made blanks.
+std::string_view units_into(unsigned long long units, size_t d, bool negative, int width,
+                            char* out, bool blanks_there) {
+  const unsigned long long whole_part = units / kWholeTens[d];
+  // At least one digit before the point, "0" below 1.
+  const size_t used = size_t(digit_count(whole_part)) + (d > 0 ? d + 1 : 0) + (negative ? 1 : 0);
+  if (used > static_cast<size_t>(width)) return stars(out, width);
+  // The digits from the right, the decimals first, then the point, the
+  // whole part and the sign.
+  char* p = out + width;
+  size_t done = 0;
+  for (; done + 2 <= d; done += 2, units /= 100) p = put_pair(p, units % 100);
+  if (done < d) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (d > 0) *--p = '.';
+  for (; units >= 100; units /= 100) p = put_pair(p, units % 100);
+  if (units >= 10)
+    p = put_pair(p, units);
+  else
+    *--p = static_cast<char>('0' + units);
+  if (negative) *--p = '-';
+  if (!blanks_there) std::memset(out, ' ', static_cast<size_t>(p - out));
+  return {out, static_cast<size_t>(width)};
+}
+
+std::string_view double_into(double value, int width, int decimals, char* out,
+                             bool blanks_there = false) {
   width = clamp_width(width);
   if (!std::isfinite(value)) return stars(out, width);
   if (decimals < 0) decimals = 0;
@@ -84,28 +134,9 @@ std::string_view double_into(double value, int width, int decimals, char* out) {
   if (raw < kExactIntegers) {
     auto whole = static_cast<long long>(raw);
     if (raw - static_cast<double>(whole) >= 0.5) ++whole;
-    const bool negative = value < 0 && whole != 0;  // a value that rounds to zero has no sign
-    // Its digits from the right, the decimals first (at least one digit
-    // before the point, "0" below 1), then the point, the whole part and
-    // the sign.
-    char body[48];
-    char* const end = body + sizeof body;
-    char* p = end;
-    auto units = static_cast<unsigned long long>(whole);
-    size_t done = 0;
-    for (; done + 2 <= d; done += 2, units /= 100) p = put_pair(p, units % 100);
-    if (done < d) {
-      *--p = static_cast<char>('0' + units % 10);
-      units /= 10;
-    }
-    if (d > 0) *--p = '.';
-    for (; units >= 100; units /= 100) p = put_pair(p, units % 100);
-    if (units >= 10)
-      p = put_pair(p, units);
-    else
-      *--p = static_cast<char>('0' + units);
-    if (negative) *--p = '-';
-    return fit({p, static_cast<size_t>(end - p)}, width, out);
+    // A value that rounds to zero has no sign.
+    return units_into(static_cast<unsigned long long>(whole), d, value < 0 && whole != 0, width,
+                      out, blanks_there);
   }
   const double scaled = std::round(raw);
   if (!std::isfinite(scaled)) return stars(out, width);
@@ -155,6 +186,10 @@ void w4format_long(long value, int width, char* out) {
 void w4format_double(double value, int width, int decimals, char* out) {
   if (out == nullptr) return;
   out[toolkit::double_into(value, width, decimals, out).size()] = '\0';
+}
+
+void w4format_double_on_blanks(double value, int width, int decimals, char* out) {
+  if (out != nullptr) toolkit::double_into(value, width, decimals, out, true);
 }
 
 int w4int_at(int row, int column, int value, int width) {

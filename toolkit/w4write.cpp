@@ -145,6 +145,14 @@ int w4chars_at(int row, int column, const char* text, int count) {
   return write_current(row, column, out);
 }
 
+int w4line_below(const char* text, int count) {
+  const int window = window_resolve(-1);
+  if (window < 0) return -1;
+  const WindowRecord& w = window_at(window);
+  const std::string_view line(text, text != nullptr && count > 0 ? static_cast<size_t>(count) : 0);
+  return window_write(window, w.row + 1, 0, line, w.text_attribute);
+}
+
 int w4text_now(const char* text) { return w4text_at(w4row_now(), w4col_now(), text); }
 
 int w4repeat(int row, int column, char ch, int count) {
