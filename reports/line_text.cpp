@@ -23,7 +23,7 @@ void LineText::write_held() {
   written_ = true;
 }
 
-void LineText::add(bool after, int place, std::string_view text) {
+void LineText::add_at(bool after, int place, std::string_view text) {
   const int column = std::max(after ? end_ + place : place, 0);
   if (char* to = hold_at(column, text.size())) {
     // An empty item moves the place and writes nothing, not even blanks.
@@ -45,10 +45,6 @@ void LineText::add(bool after, int place, std::string_view text) {
   w4text_at(row, at_column, item.c_str());
   written_ = true;
 }
-
-void LineText::at(int column, std::string_view text) { add(false, column, text); }
-
-void LineText::after(std::string_view text, int blanks) { add(true, blanks, text); }
 
 void LineText::amount_at(int column, double value, int width) {
   // The number writers fill exactly the width, cut to 0..128.

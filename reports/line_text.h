@@ -10,13 +10,15 @@
 // writes would be. A LineText kept from line to line reuses its buffer.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 class LineText {
  public:
-  void at(int column, std::string_view text);
-  void after(std::string_view text, int blanks = 1);
+  void at(int column, std::string_view text) { add(false, column, text); }
+  void after(std::string_view text, int blanks = 1) { add(true, blanks, text); }
   // An amount with 2 decimals right-aligned in `width` at `column`.
   void amount_at(int column, double value, int width = 10);
   // Writes the line at column 0 of the next line of the report window (a
@@ -25,7 +27,20 @@ class LineText {
 
  private:
   // `place` is a column, or for `after` the blanks after the last item.
-  void add(bool after, int place, std::string_view text);
+  // Inline for the common item, which the line holds once its width is known.
+  void add(bool after, int place, std::string_view text) {
+    const int column = std::max(after ? end_ + place : place, 0);
+    const auto from = static_cast<size_t>(column);
+    if (!placed_ && width_ >= 0 && from >= held_ && from + text.size() <= static_cast<size_t>(width_) &&
+        !text.empty()) {
+      std::memcpy(text_.data() + from, text.data(), text.size());
+      held_ = from + text.size();
+      end_ = static_cast<int>(held_);
+      return;
+    }
+    add_at(after, place, text);
+  }
+  void add_at(bool after, int place, std::string_view text);
   // Where an item of `size` characters at `column` goes in the held line,
   // or null when it cannot be held (the line goes out item by item).
   char* hold_at(int column, size_t size);

@@ -148,8 +148,20 @@ int w4chars_at(int row, int column, const char* text, int count) {
 int w4line_below(const char* text, int count) {
   const int window = window_resolve(-1);
   if (window < 0) return -1;
-  const WindowRecord& w = window_at(window);
+  WindowRecord& w = window_at(window);
   const std::string_view line(text, text != nullptr && count > 0 ? static_cast<size_t>(count) : 0);
+  // A listing's line on a handle: the stream stands on the row above (w.row
+  // is never below 0), so the line is one line end and its text, ending
+  // short of the width; the bytes that write_handle would put together.
+  if (w.output_handle != -1 && w.stream_row == w.row && !line.empty() &&
+      line.size() < static_cast<size_t>(w.width)) {
+    static std::string out;
+    out.assign("\r\n").append(line);
+    put(w.output_handle, out);
+    w.row = w.stream_row = w.row + 1;
+    w.column = w.stream_column = static_cast<int>(line.size());
+    return 0;
+  }
   return window_write(window, w.row + 1, 0, line, w.text_attribute);
 }
 
