@@ -4,6 +4,8 @@
 // Each number is made in a buffer of the widest width on the stack: the
 // number writers of a report of a million lines make millions of them.
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -119,6 +121,49 @@ std::string_view units_into(unsigned long long units, size_t d, bool negative, i
   return {out, static_cast<size_t>(width)};
 }
 
+// The eight digits of `n` (below 10^8), the first in the lowest byte: all
+// at once, four and four, then two and two, then one and one, in lanes of
+// one word.
+uint64_t eight_digits(uint64_t n) {
+  const uint64_t high = n / 10000, low = n % 10000;
+  uint64_t v = high | (low << 32);
+  const uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007FULL;  // v / 100 in each lane
+  v = hundreds | ((v - hundreds * 100) << 16);
+  const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000FULL;  // v / 10 in each lane
+  v = tens | ((v - tens * 10) << 8);
+  return v | 0x3030303030303030ULL;
+}
+
+__extension__ using Bytes16 = unsigned __int128;  // character i in byte i
+
+// The common amount of a report: 2 decimals, below a million, 8 to 16 wide.
+// The same characters as units_into, made without a loop over the digits
+// (whose number varies from line to line): the eight digits in a word, the
+// point put in and the leading zeros made blanks by masks.
+std::string_view pennies_into(uint64_t pennies, bool negative, int width, char* out) {
+  const int shown = digit_count(pennies / 100);  // whole digits, 1 to 6
+  if (shown + 3 + (negative ? 1 : 0) > width) return stars(out, width);
+  const uint64_t d = eight_digits(pennies);
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  // Sixteen characters ending with the number: blanks, the six whole digits
+  // in 7 to 12, the point in 13, the decimals in 14 and 15.
+  const uint64_t low = (kBlanks >> 8) | ((d & 0xFF) << 56);
+  const uint64_t high = ((d >> 8) & 0xFFFFFFFFFFULL) | (uint64_t('.') << 40) | (d & 0xFFFF000000000000ULL);
+  Bytes16 text = Bytes16(low) | (Bytes16(high) << 64);
+  // Blanks up to the first digit shown, the sign just before it.
+  const int first = 13 - shown;
+  const Bytes16 before = (Bytes16(1) << (8 * first)) - 1;
+  const Bytes16 all_blanks = Bytes16(kBlanks) | (Bytes16(kBlanks) << 64);
+  text = (text & ~before) | (all_blanks & before);
+  if (negative) text = (text & ~(Bytes16(0xFF) << (8 * (first - 1)))) | (Bytes16('-') << (8 * (first - 1)));
+  char chars[16];
+  std::memcpy(chars, &text, 16);
+  // The last `width` of them, as two words that may overlap.
+  std::memcpy(out, chars + 16 - width, 8);
+  std::memcpy(out + width - 8, chars + 8, 8);
+  return {out, static_cast<size_t>(width)};
+}
+
 std::string_view double_into(double value, int width, int decimals, char* out,
                              bool blanks_there = false) {
   width = clamp_width(width);
@@ -135,6 +180,10 @@ std::string_view double_into(double value, int width, int decimals, char* out,
     auto whole = static_cast<long long>(raw);
     if (raw - static_cast<double>(whole) >= 0.5) ++whole;
     // A value that rounds to zero has no sign.
+    if constexpr (std::endian::native == std::endian::little) {
+      if (decimals == 2 && whole < 100000000 && width >= 8 && width <= 16)
+        return pennies_into(static_cast<uint64_t>(whole), value < 0 && whole != 0, width, out);
+    }
     return units_into(static_cast<unsigned long long>(whole), d, value < 0 && whole != 0, width,
                       out, blanks_there);
   }
