@@ -156,11 +156,13 @@ std::string_view pennies_into(uint64_t pennies, bool negative, int width, char* 
   const Bytes16 all_blanks = Bytes16(kBlanks) | (Bytes16(kBlanks) << 64);
   text = (text & ~before) | (all_blanks & before);
   if (negative) text = (text & ~(Bytes16(0xFF) << (8 * (first - 1)))) | (Bytes16('-') << (8 * (first - 1)));
-  char chars[16];
-  std::memcpy(chars, &text, 16);
-  // The last `width` of them, as two words that may overlap.
-  std::memcpy(out, chars + 16 - width, 8);
-  std::memcpy(out + width - 8, chars + 8, 8);
+  // The last `width` of them, as two words that may overlap (taken from
+  // the number itself: read back from memory the first would have to wait
+  // for both halves to be stored).
+  const auto first_word = static_cast<uint64_t>(text >> (8 * (16 - width)));
+  const auto last_word = static_cast<uint64_t>(text >> 64);
+  std::memcpy(out, &first_word, 8);
+  std::memcpy(out + width - 8, &last_word, 8);
   return {out, static_cast<size_t>(width)};
 }
 
