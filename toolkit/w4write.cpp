@@ -155,9 +155,7 @@ int w4line_below(const char* text, int count) {
   // short of the width; the bytes that write_handle would put together.
   if (w.output_handle != -1 && w.stream_row == w.row && !line.empty() &&
       line.size() < static_cast<size_t>(w.width)) {
-    static std::string out;
-    out.assign("\r\n").append(line);
-    put(w.output_handle, out);
+    dos_write_line(w.output_handle, line.data(), static_cast<int>(line.size()));
     w.row = w.stream_row = w.row + 1;
     w.column = w.stream_column = static_cast<int>(line.size());
     return 0;
