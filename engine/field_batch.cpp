@@ -23,17 +23,30 @@ namespace {
 
 constexpr int kFieldsPerTable = kDbfMaxFields;
 
-// The field behind a handle, or nullptr (nothing reported: the caller then
-// reads the field alone, which reports it).
-inline const FieldDesc* field_of(int handle, const TableSlot** table) {
-  const auto& tables = engine_state().tables;
-  const auto t = size_t(handle / kFieldsPerTable);
-  if (handle < 0 || t >= tables.size() || !tables[t].in_use) return nullptr;
-  const auto f = size_t(handle % kFieldsPerTable);
-  if (f >= tables[t].header.fields.size()) return nullptr;
-  *table = &tables[t];
-  return &tables[t].header.fields[f];
-}
+// The fields behind handles, looked up for a call: the table of one handle
+// after another is mostly the same, and is looked up only when it changes.
+class FieldLookUp {
+ public:
+  // The field of `handle`, or nullptr (nothing reported: the caller then
+  // reads the field alone, which reports it); *table gets its table.
+  const FieldDesc* field(int handle, const TableSlot** table) {
+    const int t = handle >= 0 ? handle / kFieldsPerTable : -1;
+    if (t != table_index_) {
+      const auto& tables = engine_state().tables;
+      table_index_ = t;
+      table_ = t >= 0 && size_t(t) < tables.size() && tables[size_t(t)].in_use ? &tables[size_t(t)] : nullptr;
+    }
+    if (!table_) return nullptr;
+    const auto f = size_t(handle % kFieldsPerTable);
+    if (f >= table_->header.fields.size()) return nullptr;
+    *table = table_;
+    return &table_->header.fields[f];
+  }
+
+ private:
+  int table_index_ = -2;  // no handle's
+  const TableSlot* table_ = nullptr;
+};
 
 constexpr uint64_t kEachByte = 0x0101010101010101ULL;
 constexpr uint64_t kBlanks = kEachByte * ' ';
@@ -115,9 +128,10 @@ template <bool kFused>
 [[gnu::always_inline]] inline void read_doubles(std::span<const int> fields, std::span<double> values) {
   ensure_started();
   const size_t n = std::min(fields.size(), values.size());
+  FieldLookUp look_up;
   for (size_t i = 0; i < n; ++i) {
     const TableSlot* t = nullptr;
-    const FieldDesc* f = field_of(fields[i], &t);
+    const FieldDesc* f = look_up.field(fields[i], &t);
     uint64_t digits = 0;
     bool negative = false;
     if (std::endian::native == std::endian::little && f && f->type == 'N' && f->width >= 1 &&
@@ -167,9 +181,10 @@ void f4as_views(std::span<const int> fields, std::span<std::string_view> views) 
   // text: rarely, so one look at the whole record spares one per field.
   const TableSlot* looked_at = nullptr;
   bool has_nul = false;
+  FieldLookUp look_up;
   for (size_t i = 0; i < n; ++i) {
     const TableSlot* t = nullptr;
-    const FieldDesc* f = field_of(fields[i], &t);
+    const FieldDesc* f = look_up.field(fields[i], &t);
     if (!f) {
       views[i] = f4as_view(fields[i]);
       continue;
