@@ -134,35 +134,36 @@ uint64_t eight_digits(uint64_t n) {
   return v | 0x3030303030303030ULL;
 }
 
-__extension__ using Bytes16 = unsigned __int128;  // character i in byte i
-
-// The common amount of a report: 2 decimals, below a million, 8 to 16 wide.
-// The same characters as units_into, made without a loop over the digits
-// (whose number varies from line to line): the eight digits in a word, the
-// point put in and the leading zeros made blanks by masks.
+// The common amount of a report: 2 decimals, below 100 million, 8 to 16
+// wide. The same characters as units_into, made without a loop over the
+// digits (whose number varies from line to line): the last eight characters
+// as one word of the last eight digits with the point put in and the leading
+// zeros made blanks by a mask, and at most four characters before them.
 std::string_view pennies_into(uint64_t pennies, bool negative, int width, char* out) {
-  const int shown = digit_count(pennies / 100);  // whole digits, 1 to 6
+  const int shown = digit_count(pennies / 100);  // whole digits, 1 to 8
   if (shown + 3 + (negative ? 1 : 0) > width) return stars(out, width);
-  const uint64_t d = eight_digits(pennies);
   constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-  // Sixteen characters ending with the number: blanks, the six whole digits
-  // in 7 to 12, the point in 13, the decimals in 14 and 15.
-  const uint64_t low = (kBlanks >> 8) | ((d & 0xFF) << 56);
-  const uint64_t high = ((d >> 8) & 0xFFFFFFFFFFULL) | (uint64_t('.') << 40) | (d & 0xFFFF000000000000ULL);
-  Bytes16 text = Bytes16(low) | (Bytes16(high) << 64);
-  // Blanks up to the first digit shown, the sign just before it.
-  const int first = 13 - shown;
-  const Bytes16 before = (Bytes16(1) << (8 * first)) - 1;
-  const Bytes16 all_blanks = Bytes16(kBlanks) | (Bytes16(kBlanks) << 64);
-  text = (text & ~before) | (all_blanks & before);
-  if (negative) text = (text & ~(Bytes16(0xFF) << (8 * (first - 1)))) | (Bytes16('-') << (8 * (first - 1)));
-  // The last `width` of them, as two words that may overlap (taken from
-  // the number itself: read back from memory the first would have to wait
-  // for both halves to be stored).
-  const auto first_word = static_cast<uint64_t>(text >> (8 * (16 - width)));
-  const auto last_word = static_cast<uint64_t>(text >> 64);
-  std::memcpy(out, &first_word, 8);
-  std::memcpy(out + width - 8, &last_word, 8);
+  const uint64_t d = eight_digits(pennies % 100000000);
+  // The last eight: five whole digits, the point, the two decimals.
+  uint64_t tail = ((d >> 8) & 0xFFFFFFFFFFULL) | (uint64_t('.') << 40) | (d & 0xFFFF000000000000ULL);
+  const int zeros = shown < 5 ? 5 - shown : 0;  // whole digits of the tail not shown
+  const uint64_t unshown = (uint64_t(1) << (8 * zeros)) - 1;
+  tail = (tail & ~unshown) | (kBlanks & unshown);
+  if (negative && zeros > 0) {
+    const int sign = 8 * (zeros - 1);
+    tail = (tail & ~(uint64_t(0xFF) << sign)) | (uint64_t('-') << sign);
+  }
+  // Blanks before the tail (the width is at most 16), then the tail and the
+  // whole digits before it.
+  std::memcpy(out, &kBlanks, 8);
+  std::memcpy(out + width - 8, &tail, 8);
+  if (shown >= 6) out[width - 9] = static_cast<char>(d & 0xFF);
+  if (shown >= 7) {
+    const size_t top = 2 * static_cast<size_t>(pennies / 100000000);  // the two digits before those
+    out[width - 10] = kDigitPairs[top + 1];
+    if (shown == 8) out[width - 11] = kDigitPairs[top];
+  }
+  if (negative && zeros == 0) out[width - 4 - shown] = '-';
   return {out, static_cast<size_t>(width)};
 }
 
@@ -183,7 +184,7 @@ std::string_view double_into(double value, int width, int decimals, char* out,
     if (raw - static_cast<double>(whole) >= 0.5) ++whole;
     // A value that rounds to zero has no sign.
     if constexpr (std::endian::native == std::endian::little) {
-      if (decimals == 2 && whole < 100000000 && width >= 8 && width <= 16)
+      if (decimals == 2 && whole < 10000000000 && width >= 8 && width <= 16)
         return pennies_into(static_cast<uint64_t>(whole), value < 0 && whole != 0, width, out);
     }
     return units_into(static_cast<unsigned long long>(whole), d, value < 0 && whole != 0, width,

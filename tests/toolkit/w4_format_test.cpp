@@ -68,6 +68,11 @@ TEST(NumberFormat, AmountsInReportWidthsAreTheWideFigureRightAligned) {
                                 123456.78, -12345.67, 0.01,       -0.01,      9999999.99};
   for (long pennies = -100000000; pennies <= 100000000; pennies += 99991)
     values.push_back(double(pennies) / 100);
+  for (long long pennies = -20000000000; pennies <= 20000000000; pennies += 9999991)
+    values.push_back(double(pennies) / 100);
+  for (double v : {99999999.99, 99999999.995, 100000000.0, -9999999.99, -99999999.99, 12345678.9,
+                   1234567.891, -1000000.0})
+    values.push_back(v);
   for (double v : values) {
     std::string wide = as_double(v, 40, 2);
     wide.erase(0, wide.find_first_not_of(' '));
