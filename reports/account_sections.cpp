@@ -112,7 +112,7 @@ ItemTexts record_texts() {
 
 void print_item(const ItemTexts& texts, const MoneyColumns& money) {
   static LineText line;
-  line.at(1, report_picture_text(texts.date, "DD MMM YY"));
+  line.at(1, report_listing_date(texts.date, ListingDate::day_month_name_year));
   for (std::string_view text : {texts.account, texts.reference, texts.nominal, texts.details})
     line.after(text);
   line.after(texts.reconciled, 2);

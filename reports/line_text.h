@@ -33,7 +33,7 @@ class LineText {
     const auto from = static_cast<size_t>(column);
     if (!placed_ && width_ >= 0 && from >= held_ && from + text.size() <= static_cast<size_t>(width_) &&
         !text.empty()) {
-      std::memcpy(text_.data() + from, text.data(), text.size());
+      copy_short(text_.data() + from, text.data(), text.size());
       held_ = from + text.size();
       end_ = static_cast<int>(held_);
       return;
@@ -41,6 +41,22 @@ class LineText {
     add_at(after, place, text);
   }
   void add_at(bool after, int place, std::string_view text);
+  // Copies `n` bytes; the short items of a line (most are 1 to 16 bytes) as
+  // two words or halves that may overlap, without a library call.
+  static void copy_short(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2 && n < 4) {
+      std::memcpy(to, from, 2);
+      std::memcpy(to + n - 2, from + n - 2, 2);
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
   // Where an item of `size` characters at `column` goes in the held line,
   // or null when it cannot be held (the line goes out item by item).
   char* hold_at(int column, size_t size);

@@ -54,7 +54,7 @@ void analysis_line() {
       field_texts(std::array{h.cashref2, h.date, h.acc_no, h.nl_no, h.details, h.bank_rec});
   static LineText line;
   line.at(1, reference);
-  line.after(report_picture_text(date, "DD MMM YY"));
+  line.after(report_listing_date(date, ListingDate::day_month_name_year));
   line.after(account);
   line.after(nominal, 2);
   line.after(details);

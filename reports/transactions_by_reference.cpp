@@ -51,7 +51,7 @@ void transaction_line() {
   static LineText line;
   line.at(kMargin, reference);
   line.after(account);
-  line.after(report_picture_text(date, "DD/MM/YY"));
+  line.after(report_listing_date(date, ListingDate::day_month_year));
   line.after(period);
   line.after(vat_code, 2);
   for (std::string_view amount : {net_received, vat_received, net_paid, vat_paid}) line.after(amount);

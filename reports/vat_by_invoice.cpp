@@ -50,7 +50,7 @@ void analysis_line() {
   static LineText line;
   line.at(1, vat_code);
   line.after(reference);
-  line.after(report_picture_text(date, "DD/MM/YY"));
+  line.after(report_listing_date(date, ListingDate::day_month_year));
   line.after(period);
   line.after(details);
   line.after(reconciled);
