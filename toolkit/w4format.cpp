@@ -73,15 +73,12 @@ std::string_view long_into(long value, int width, char* out) {
 }
 
 // 10^0 .. 10^19 as whole numbers.
-constexpr auto kWholeTens = [] {
-  std::array<unsigned long long, 20> tens{};
-  unsigned long long ten = 1;
-  for (auto& t : tens) {
-    t = ten;
-    ten *= 10;
-  }
-  return tens;
-}();
+constexpr std::array<unsigned long long, 20> kWholeTens = {
+    1ULL,           10ULL,           100ULL,           1000ULL,           10000ULL,
+    100000ULL,      1000000ULL,      10000000ULL,      100000000ULL,      1000000000ULL,
+    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+    10000000000000000000ULL};
 
 // How many digits `n` has (at least 1): from its length in bits, without a
 // loop whose length would depend on the number.
