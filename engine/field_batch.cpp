@@ -21,7 +21,7 @@
 namespace engine {
 namespace {
 
-constexpr int kFieldsPerTable = kDbfMaxFields;
+constexpr unsigned kFieldsPerTable = kDbfMaxFields;
 
 // The fields behind handles, looked up for a call: the table of one handle
 // after another is mostly the same, and is looked up only when it changes.
@@ -30,22 +30,26 @@ class FieldLookUp {
   // The field of `handle`, or nullptr (nothing reported: the caller then
   // reads the field alone, which reports it); *table gets its table.
   const FieldDesc* field(int handle, const TableSlot** table) {
-    const int t = handle >= 0 ? handle / kFieldsPerTable : -1;
+    if (handle < 0) return nullptr;
+    const auto t = unsigned(handle) / kFieldsPerTable;
     if (t != table_index_) {
       const auto& tables = engine_state().tables;
       table_index_ = t;
-      table_ = t >= 0 && size_t(t) < tables.size() && tables[size_t(t)].in_use ? &tables[size_t(t)] : nullptr;
+      table_ = t < tables.size() && tables[t].in_use ? &tables[t] : nullptr;
+      fields_ = table_ ? table_->header.fields.data() : nullptr;
+      field_count_ = table_ ? table_->header.fields.size() : 0;
     }
-    if (!table_) return nullptr;
-    const auto f = size_t(handle % kFieldsPerTable);
-    if (f >= table_->header.fields.size()) return nullptr;
+    const auto f = unsigned(handle) % kFieldsPerTable;
+    if (f >= field_count_) return nullptr;
     *table = table_;
-    return &table_->header.fields[f];
+    return fields_ + f;
   }
 
  private:
-  int table_index_ = -2;  // no handle's
+  unsigned table_index_ = ~0u;  // no handle's
   const TableSlot* table_ = nullptr;
+  const FieldDesc* fields_ = nullptr;
+  size_t field_count_ = 0;
 };
 
 constexpr uint64_t kEachByte = 0x0101010101010101ULL;
