@@ -46,7 +46,7 @@ void LineText::add_at(bool after, int place, std::string_view text) {
   written_ = true;
 }
 
-void LineText::amount_at(int column, double value, int width) {
+void LineText::amount_placed(int column, double value, int width) {
   // The number writers fill exactly the width, cut to 0..128.
   const auto filled = static_cast<size_t>(std::clamp(width, 0, 128));
   if (char* to = filled > 0 ? hold_at(column, filled) : nullptr) {

@@ -15,12 +15,26 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/w4.h"
+
 class LineText {
  public:
   void at(int column, std::string_view text) { add(false, column, text); }
   void after(std::string_view text, int blanks = 1) { add(true, blanks, text); }
   // An amount with 2 decimals right-aligned in `width` at `column`.
-  void amount_at(int column, double value, int width = 10);
+  // Inline for the common amount, which the line holds: formatted in place,
+  // over the blanks that stand there.
+  void amount_at(int column, double value, int width = 10) {
+    const auto from = static_cast<size_t>(column);
+    if (!placed_ && width_ >= 0 && column >= 0 && width > 0 && width <= 128 && from >= held_ &&
+        from + static_cast<size_t>(width) <= static_cast<size_t>(width_)) {
+      w4format_double_on_blanks(value, width, 2, text_.data() + from);
+      held_ = from + static_cast<size_t>(width);
+      end_ = static_cast<int>(held_);
+      return;
+    }
+    amount_placed(column, value, width);
+  }
   // Writes the line at column 0 of the next line of the report window (a
   // leading blank is written as the placing blank would be) and empties it.
   void write_as_next_line();
@@ -41,6 +55,7 @@ class LineText {
     add_at(after, place, text);
   }
   void add_at(bool after, int place, std::string_view text);
+  void amount_placed(int column, double value, int width);
   // Copies `n` bytes; the short items of a line (most are 1 to 16 bytes) as
   // two words or halves that may overlap, without a library call.
   static void copy_short(char* to, const char* from, size_t n) {
