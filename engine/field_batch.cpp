@@ -25,6 +25,8 @@ constexpr unsigned kFieldsPerTable = kDbfMaxFields;
 
 // The fields behind handles, looked up for a call: the table of one handle
 // after another is mostly the same, and is looked up only when it changes.
+// Before the engine has started no table is open, and every field is read
+// alone, which starts it.
 class FieldLookUp {
  public:
   // The field of `handle`, or nullptr (nothing reported: the caller then
@@ -130,7 +132,6 @@ inline uint64_t number_word(const uint8_t* record, const FieldDesc& f) {
 // has fused multiply-add, so that four amounts need no division each.
 template <bool kFused>
 [[gnu::always_inline]] inline void read_doubles(std::span<const int> fields, std::span<double> values) {
-  ensure_started();
   const size_t n = std::min(fields.size(), values.size());
   FieldLookUp look_up;
   for (size_t i = 0; i < n; ++i) {
@@ -179,7 +180,6 @@ void f4as_doubles(std::span<const int> fields, std::span<double> values) {
 }
 
 void f4as_views(std::span<const int> fields, std::span<std::string_view> views) {
-  ensure_started();
   const size_t n = std::min(fields.size(), views.size());
   // Whether the record last looked at holds a NUL anywhere, which cuts a
   // text: rarely, so one look at the whole record spares one per field.
