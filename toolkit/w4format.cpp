@@ -166,6 +166,19 @@ std::string_view pennies_into(uint64_t pennies, bool negative, int width, char* 
 
 std::string_view double_into(double value, int width, int decimals, char* out,
                              bool blanks_there = false) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // The report amount first, with nothing to cut: 2 decimals, 8 to 16
+    // wide, rounded half away from zero as below (NaN and the infinities
+    // fail the comparison and go on below).
+    if (decimals == 2 && width >= 8 && width <= 16) {
+      const double raw = std::fabs(value) * 100;
+      if (raw < 1e10) {
+        auto pennies = static_cast<uint64_t>(raw);
+        if (raw - static_cast<double>(pennies) >= 0.5) ++pennies;
+        if (pennies < 10000000000) return pennies_into(pennies, value < 0 && pennies != 0, width, out);
+      }
+    }
+  }
   width = clamp_width(width);
   if (!std::isfinite(value)) return stars(out, width);
   if (decimals < 0) decimals = 0;
@@ -180,10 +193,6 @@ std::string_view double_into(double value, int width, int decimals, char* out,
     auto whole = static_cast<long long>(raw);
     if (raw - static_cast<double>(whole) >= 0.5) ++whole;
     // A value that rounds to zero has no sign.
-    if constexpr (std::endian::native == std::endian::little) {
-      if (decimals == 2 && whole < 10000000000 && width >= 8 && width <= 16)
-        return pennies_into(static_cast<uint64_t>(whole), value < 0 && whole != 0, width, out);
-    }
     return units_into(static_cast<unsigned long long>(whole), d, value < 0 && whole != 0, width,
                       out, blanks_there);
   }
