@@ -6,11 +6,13 @@
 
 #include "toolkit/w4.h"
 
+void LineText::start_line() {
+  width_ = std::max(w4width(), 0);
+  if (text_.size() < static_cast<size_t>(width_)) text_.resize(static_cast<size_t>(width_), ' ');
+}
+
 char* LineText::hold_at(int column, size_t size) {
-  if (width_ < 0) {
-    width_ = std::max(w4width(), 0);
-    if (text_.size() < static_cast<size_t>(width_)) text_.resize(static_cast<size_t>(width_), ' ');
-  }
+  if (width_ < 0) start_line();
   const auto from = static_cast<size_t>(std::max(column, 0));
   if (placed_ || from < held_ || from + size > static_cast<size_t>(width_)) return nullptr;
   return text_.data() + from;

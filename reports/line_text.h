@@ -25,6 +25,7 @@ class LineText {
   // Inline for the common amount, which the line holds: formatted in place,
   // over the blanks that stand there.
   void amount_at(int column, double value, int width = 10) {
+    if (width_ < 0) start_line();
     const auto from = static_cast<size_t>(column);
     if (!placed_ && width_ >= 0 && column >= 0 && width > 0 && width <= 128 && from >= held_ &&
         from + static_cast<size_t>(width) <= static_cast<size_t>(width_)) {
@@ -43,6 +44,7 @@ class LineText {
   // `place` is a column, or for `after` the blanks after the last item.
   // Inline for the common item, which the line holds once its width is known.
   void add(bool after, int place, std::string_view text) {
+    if (width_ < 0) start_line();
     const int column = std::max(after ? end_ + place : place, 0);
     const auto from = static_cast<size_t>(column);
     if (!placed_ && width_ >= 0 && from >= held_ && from + text.size() <= static_cast<size_t>(width_) &&
@@ -72,6 +74,8 @@ class LineText {
       std::memcpy(to, from, n);
     }
   }
+  // Reads the report window's width at the line's first item.
+  void start_line();
   // Where an item of `size` characters at `column` goes in the held line,
   // or null when it cannot be held (the line goes out item by item).
   char* hold_at(int column, size_t size);
