@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -215,5 +216,13 @@ inline long d4scan_int(const d4scan_field& field, const unsigned char* record);
 // units / 10^scale. False for any other text: d4scan_double reads it.
 inline bool d4scan_units(const d4scan_field& field, const unsigned char* record, int scale,
                          long long* units);
+
+// ---- several fields at once ----------------------------------------------
+// The values of `fields` in their tables' current records, each exactly as
+// f4as_double or f4as_view gives it, read in one call: for walks that read
+// the same few fields of every record. Fills the first min(fields.size(),
+// out.size()) of `values` or `views`; views are valid as f4as_view's are.
+void f4as_doubles(std::span<const int> fields, std::span<double> values);
+void f4as_views(std::span<const int> fields, std::span<std::string_view> views);
 
 #include "engine/table_scan.h"

@@ -30,6 +30,16 @@ class HeldBytes {
     size_ += n;
     return true;
   }
+  // A line end and the bytes after it, held together when there is room.
+  bool add_line(const char* bytes, int count) {
+    const auto n = static_cast<size_t>(count);
+    if (size_ + 2 + n > held_.size()) return add("\r\n", 2) && add(bytes, count);
+    held_[size_] = '\r';
+    held_[size_ + 1] = '\n';
+    std::memcpy(held_.data() + size_ + 2, bytes, n);
+    size_ += 2 + n;
+    return true;
+  }
   bool write_out() {
     if (size_ == 0) return true;
     const bool ok = sink_(held_.data(), static_cast<int>(size_));
@@ -121,6 +131,19 @@ int dos_write(int handle, const char* bytes, int count) {
     default:
       return -1;
   }
+}
+
+int dos_write_line(int handle, const char* bytes, int count) {
+  if (count < 0 || (bytes == nullptr && count > 0)) return -1;
+  // Redirected standard output, the long listings' way: held at once.
+  if (handle == kHandleStdout && console_mode() != ConsoleMode::none &&
+      console_mode() != ConsoleMode::scripted && console_stdout_redirected()) {
+    write_out_at_exit();
+    return stdout_held().add_line(bytes, count) ? count + 2 : -1;
+  }
+  if (dos_write(handle, "\r\n", 2) < 0) return -1;
+  const int written = dos_write(handle, bytes, count);
+  return written < 0 ? -1 : written + 2;
 }
 
 void dos_clear_console() {

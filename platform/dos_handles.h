@@ -16,6 +16,9 @@ constexpr int kHandlePrinter = 4;
 // and so does the program's exit).
 int dos_write(int handle, const char* bytes, int count);
 void dos_flush();
+// A line end ("\r\n") and then `count` bytes, exactly as two dos_write
+// calls would put them: a report's next line in one call.
+int dos_write_line(int handle, const char* bytes, int count);
 // Clears the console (the DOS CLS): the screen, or a form feed-free no-op when
 // standard output is redirected.
 void dos_clear_console();

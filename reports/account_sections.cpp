@@ -1,10 +1,12 @@
 #include "reports/account_sections.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "reports/field_texts.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -95,21 +97,21 @@ void print_item_columns() {
 
 namespace {
 
-// The texts of an item line, held in a LedgerItem or standing in the record
-// buffer.
+// The texts of an item line, standing in the record buffer or held.
 struct ItemTexts {
   std::string_view date, account, reference, nominal, details, reconciled;
 };
 
 ItemTexts record_texts() {
   const BookHandles& h = book_handles;
-  return {f4as_view(h.date),  f4as_view(h.acc_no),  f4as_view(h.cashref2),
-          f4as_view(h.nl_no), f4as_view(h.details), f4as_view(h.bank_rec)};
+  const auto [date, account, reference, nominal, details, reconciled] =
+      field_texts(std::array{h.date, h.acc_no, h.cashref2, h.nl_no, h.details, h.bank_rec});
+  return {date, account, reference, nominal, details, reconciled};
 }
 
 void print_item(const ItemTexts& texts, const MoneyColumns& money) {
   static LineText line;
-  line.at(1, report_picture_text(texts.date, "DD MMM YY"));
+  line.at(1, report_listing_date(texts.date, ListingDate::day_month_name_year));
   for (std::string_view text : {texts.account, texts.reference, texts.nominal, texts.details})
     line.after(text);
   line.after(texts.reconciled, 2);
@@ -123,17 +125,31 @@ void print_item(const ItemTexts& texts, const MoneyColumns& money) {
 
 }  // namespace
 
-LedgerItem ledger_item() {
-  const ItemTexts t = record_texts();
-  return {std::string(t.date),    std::string(t.account), std::string(t.reference),
-          std::string(t.nominal), std::string(t.details), std::string(t.reconciled),
-          ledger_record_money()};
+void HeldItems::clear() {
+  texts_.clear();
+  items_.clear();
 }
 
-void print_item(const LedgerItem& item) {
-  print_item({item.date, item.account, item.reference, item.nominal, item.details,
-              item.reconciled},
-             item.money);
+void HeldItems::hold_current(const MoneyColumns& money) {
+  const ItemTexts t = record_texts();
+  Item item{texts_.size(), {}, money};
+  size_t i = 0;
+  for (std::string_view text : {t.date, t.account, t.reference, t.nominal, t.details, t.reconciled}) {
+    item.sizes[i++] = text.size();
+    texts_.append(text);
+  }
+  items_.push_back(item);
+}
+
+void HeldItems::print(size_t i) const {
+  const Item& item = items_[i];
+  std::array<std::string_view, 6> t;
+  size_t from = item.from;
+  for (size_t k = 0; k < t.size(); ++k) {
+    t[k] = std::string_view(texts_).substr(from, item.sizes[k]);
+    from += item.sizes[k];
+  }
+  print_item({t[0], t[1], t[2], t[3], t[4], t[5]}, item.money);
 }
 
 // Straight from the record buffer, which nothing moves while the line is

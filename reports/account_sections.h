@@ -8,15 +8,34 @@
 // by run_report, after report_start; the ledger table selected.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "reports/money_columns.h"
 
-// One ledger record as its item line prints it, held apart from the record
-// buffer: the texts as stored (DATE as CCYYMMDD) and the four amounts.
-struct LedgerItem {
-  std::string date, account, reference, nominal, details, reconciled;
-  MoneyColumns money;
+// The item lines of an account held apart from the record buffer while its
+// balance is summed: the texts of all its items in one buffer, and their
+// amounts. Kept from account to account, so that holding an item makes no
+// string of its own.
+class HeldItems {
+ public:
+  void clear();
+  size_t size() const { return items_.size(); }
+  // The current ledger record, whose amounts are `money`.
+  void hold_current(const MoneyColumns& money);
+  // Item `i` as an item line, added to the totals.
+  void print(size_t i) const;
+
+ private:
+  struct Item {
+    size_t from;                 // its texts' start in texts_
+    std::array<size_t, 6> sizes;  // date, account, reference, nominal, details, reconciled
+    MoneyColumns money;
+  };
+  std::string texts_;
+  std::vector<Item> items_;
 };
 
 // The start of both reports: the prologue with a window of rows 1 to 23 and
@@ -34,5 +53,3 @@ void print_account_address(int account);
 void print_item_columns();
 // The current ledger record as an item line, added to the totals.
 void print_item_line();
-LedgerItem ledger_item();  // the current ledger record
-void print_item(const LedgerItem& item);

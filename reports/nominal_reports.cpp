@@ -2,9 +2,12 @@
 // under a heading per code, with a running balance and, on the printer, the
 // VAT columns; and Nominal Ledger Summary: one line of totals per code. On the
 // nominal side a payment is a debit and a receipt a credit.
+#include <array>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/field_texts.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/name_look_ups.h"
@@ -47,13 +50,16 @@ void analysis_heading() {
 }
 
 void analysis_line() {
+  const BookHandles& h = book_handles;
+  const auto [reference, date, account, nominal, details, reconciled] =
+      field_texts(std::array{h.cashref2, h.date, h.acc_no, h.nl_no, h.details, h.bank_rec});
   static LineText line;
-  line.at(1, f4as_view(book_handles.cashref2));
-  line.date_after(book_handles.date, "DD MMM YY");
-  line.field_after(book_handles.acc_no);
-  line.field_after(book_handles.nl_no, 2);
-  line.field_after(book_handles.details);
-  line.field_after(book_handles.bank_rec);
+  line.at(1, reference);
+  line.after(report_listing_date(date, ListingDate::day_month_name_year));
+  line.after(account);
+  line.after(nominal, 2);
+  line.after(details);
+  line.after(reconciled);
   ++report_state.line_count;
   const MoneyColumns money = ledger_record_money();
   add_to_totals(money);

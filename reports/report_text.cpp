@@ -93,6 +93,14 @@ const std::string& report_picture_text(std::string_view ccyymmdd, const char* pi
   return pictured(ccyymmdd, picture);
 }
 
+const std::string& report_listing_date(std::string_view ccyymmdd, ListingDate picture) {
+  static std::string with_name, with_slashes;
+  const bool named = picture == ListingDate::day_month_name_year;
+  std::string& text = named ? with_name : with_slashes;
+  if (listing_date(ccyymmdd, named, text)) return text;
+  return pictured(ccyymmdd, named ? "DD MMM YY" : "DD/MM/YY");
+}
+
 std::string report_date_text(int field, const char* picture) {
   return pictured(f4as_view(field), picture);
 }

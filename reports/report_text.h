@@ -35,5 +35,9 @@ void report_date_line(int column, int field, const char* picture);
 std::string report_date_text(int field, const char* picture);
 // A CCYYMMDD text through a picture, as report_picture_line writes it.
 const std::string& report_picture_text(std::string_view ccyymmdd, const char* picture);
+// The same through one of the two pictures of the long listings, named so
+// that a line per record need not find it by its text.
+enum class ListingDate { day_month_name_year, day_month_year };  // "DD MMM YY", "DD/MM/YY"
+const std::string& report_listing_date(std::string_view ccyymmdd, ListingDate picture);
 // A CCYYMMDD text through a picture at `column` of the next line.
 void report_picture_line(int column, const char* ccyymmdd, const char* picture);

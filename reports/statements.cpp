@@ -1,8 +1,7 @@
 // Statements: for each account of the range FROM_ACC to TO_ACC with an
 // outstanding balance, its items not yet reconciled with a running balance.
 // The first account of the range that has any record always gets one.
-#include <utility>
-#include <vector>
+#include <cstddef>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
@@ -22,7 +21,7 @@ constexpr size_t kHeldItems = 4096;
 
 struct OpenItems {
   MoneyColumns sum;
-  std::vector<LedgerItem> held;
+  HeldItems held;
   bool all_held = true;
 };
 
@@ -34,18 +33,13 @@ void take_open_items(int account, OpenItems& open) {
   open.all_held = true;
   for (; walk_in_account(account); walk_step()) {
     if (!is_open_item()) continue;
-    LedgerItem item = ledger_item();
-    open.sum.add(item.money);
+    const MoneyColumns money = ledger_record_money();
+    open.sum.add(money);
     if (open.held.size() < kHeldItems)
-      open.held.push_back(std::move(item));
+      open.held.hold_current(money);
     else
       open.all_held = false;
   }
-}
-
-void print_open_item(const LedgerItem& item) {
-  print_item(item);
-  page_check();
 }
 
 // The statement of the account the walk stands on at its first record; the
@@ -53,8 +47,11 @@ void print_open_item(const LedgerItem& item) {
 void print_statement(int account) {
   count_group();
   statement_heading(account);
-  for (; walk_in_account(account); walk_step())
-    if (is_open_item()) print_open_item(ledger_item());
+  for (; walk_in_account(account); walk_step()) {
+    if (!is_open_item()) continue;
+    print_item_line();
+    page_check();
+  }
 }
 
 void statements() {
@@ -70,7 +67,10 @@ void statements() {
     if (open.all_held) {
       count_group();
       statement_heading(account);
-      for (const LedgerItem& item : open.held) print_open_item(item);
+      for (size_t i = 0; i < open.held.size(); ++i) {
+        open.held.print(i);
+        page_check();
+      }
     } else {
       walk_back_to(account);
       print_statement(account);

@@ -1,9 +1,13 @@
 // Transactions by Reference: every posting of the periods FROM_PER to
 // TO_PER in reference order (PLX32), one line each; on the printer each line
 // carries the nominal number and the reconciliation period as well.
+#include <array>
+#include <string_view>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/field_texts.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -40,17 +44,21 @@ void column_heading(const char* heading, const char* heading_printed, const char
 
 void transaction_line() {
   const BookHandles& h = book_handles;
+  const auto [reference, account, date, period, vat_code, net_received, vat_received, net_paid,
+              vat_paid, details, nominal, reconciled] =
+      field_texts(std::array{h.cashref2, h.acc_no, h.date, h.period, h.vat_code, h.netrecd,
+                             h.vatrecd, h.netpaid, h.vatpaid, h.details, h.nl_no, h.bank_rec});
   static LineText line;
-  line.at(kMargin, f4as_view(h.cashref2));
-  line.field_after(h.acc_no);
-  line.date_after(h.date, "DD/MM/YY");
-  line.field_after(h.period);
-  line.field_after(h.vat_code, 2);
-  for (int amount : {h.netrecd, h.vatrecd, h.netpaid, h.vatpaid}) line.field_after(amount);
-  line.field_after(h.details);
+  line.at(kMargin, reference);
+  line.after(account);
+  line.after(report_listing_date(date, ListingDate::day_month_year));
+  line.after(period);
+  line.after(vat_code, 2);
+  for (std::string_view amount : {net_received, vat_received, net_paid, vat_paid}) line.after(amount);
+  line.after(details);
   if (report_to_printer()) {
-    line.field_after(h.nl_no);
-    line.field_after(h.bank_rec);
+    line.after(nominal);
+    line.after(reconciled);
   }
   line.write_as_next_line();
   ++report_state.line_count;

@@ -2,12 +2,14 @@
 // transaction counted in the accounting period it was entered in. The
 // Analysis lists the transactions of the chosen codes and periods with a
 // subtotal per code; the Summary prints one line of totals per code.
+#include <array>
 #include <map>
 #include <string>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/field_texts.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
@@ -45,13 +47,16 @@ void close_code() {
 }
 
 void analysis_line() {
+  const BookHandles& h = book_handles;
+  const auto [vat_code, reference, date, period, details, reconciled] =
+      field_texts(std::array{h.vat_code, h.cashref2, h.date, h.period, h.details, h.bank_rec});
   static LineText line;
-  line.at(1, f4as_view(book_handles.vat_code));
-  line.field_after(book_handles.cashref2);
-  line.date_after(book_handles.date, "DD/MM/YY");
-  line.field_after(book_handles.period);
-  line.field_after(book_handles.details);
-  line.field_after(book_handles.bank_rec);
+  line.at(1, vat_code);
+  line.after(reference);
+  line.after(report_listing_date(date, ListingDate::day_month_year));
+  line.after(period);
+  line.after(details);
+  line.after(reconciled);
   const MoneyColumns money = ledger_record_money();
   add_to_totals(money);
   line.amount_at(40, money.vat_received, 9);

@@ -41,6 +41,10 @@ int w4chars_at(int row, int column, const char* text, int count);
 int w4int_at(int row, int column, int value, int width);
 int w4long_at(int row, int column, long value, int width);
 int w4double_at(int row, int column, double value, int width, int decimals);
+// The first `count` characters of `text` (which need not end in a NUL) at
+// column 0 of the row below the current position, as w4text_at(w4row_now() +
+// 1, 0, ...) writes them: the report lines of the long listings.
+int w4line_below(const char* text, int count);
 int w4row_now();
 int w4col_now();
 int w4cursor_at(int row, int column);  // (-1, -1) parks the cursor out of sight
@@ -66,6 +70,10 @@ bool w4is_window(int window);
 // Widths are cut to 0..128, so a buffer of 129 bytes always suffices.
 void w4format_long(long value, int width, char* out);          // out has width + 1 bytes
 void w4format_double(double value, int width, int decimals, char* out);
+// The same figure into `width` characters at `out` that are blanks already
+// (a line being put together): only the figure's own characters are
+// written, and no NUL after them.
+void w4format_double_on_blanks(double value, int width, int decimals, char* out);
 
 // Resets every pool and the toolkit-wide state (tests, and program start).
 void w4reset_all();

@@ -145,6 +145,24 @@ int w4chars_at(int row, int column, const char* text, int count) {
   return write_current(row, column, out);
 }
 
+int w4line_below(const char* text, int count) {
+  const int window = window_resolve(-1);
+  if (window < 0) return -1;
+  WindowRecord& w = window_at(window);
+  const std::string_view line(text, text != nullptr && count > 0 ? static_cast<size_t>(count) : 0);
+  // A listing's line on a handle: the stream stands on the row above (w.row
+  // is never below 0), so the line is one line end and its text, ending
+  // short of the width; the bytes that write_handle would put together.
+  if (w.output_handle != -1 && w.stream_row == w.row && !line.empty() &&
+      line.size() < static_cast<size_t>(w.width)) {
+    dos_write_line(w.output_handle, line.data(), static_cast<int>(line.size()));
+    w.row = w.stream_row = w.row + 1;
+    w.column = w.stream_column = static_cast<int>(line.size());
+    return 0;
+  }
+  return window_write(window, w.row + 1, 0, line, w.text_attribute);
+}
+
 int w4text_now(const char* text) { return w4text_at(w4row_now(), w4col_now(), text); }
 
 int w4repeat(int row, int column, char ch, int count) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console.h"
@@ -106,6 +107,24 @@ TEST(Redirection, HandleOneBytesGoOutUnchangedAndClearingWritesNothing) {
   });
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string("Total\r\n\tx\b\a\f\x1b", 11) + "bye");
+}
+
+// Lines with their line ends, held in one piece, are the bytes of the line
+// ends and the lines written apart: across the held bytes' end too, and at
+// exit with nothing else written.
+TEST(Redirection, LinesWithTheirLineEndsAreTheSameBytes) {
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) expected += "\r\n" + std::string(size_t(i % 97), char('a' + i % 26));
+  const ChildRun run = run_child("", [] {
+    console_start();
+    for (int i = 0; i < 3000; ++i) {
+      const std::string line(size_t(i % 97), char('a' + i % 26));
+      EXPECT_EQ(dos_write_line(kHandleStdout, line.data(), int(line.size())), int(line.size()) + 2);
+    }
+    std::exit(0);  // the held bytes go out at exit
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
 }
 
 TEST(Redirection, AHookThatReadsAgainStillEnds) {

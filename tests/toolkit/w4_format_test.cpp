@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "toolkit/w4.h"
 
@@ -55,6 +56,46 @@ TEST(NumberFormat, Doubles) {
   for (const Case& c : cases)
     EXPECT_EQ(as_double(c.value, c.width, c.decimals), c.text)
         << c.value << " in width " << c.width << " with " << c.decimals;
+}
+
+// The report amounts (2 decimals, 8 to 16 wide) against the same figure in
+// a width that takes every number, right-aligned, or the stars when it does
+// not fit: rounding, signs and the widest numbers included.
+TEST(NumberFormat, AmountsInReportWidthsAreTheWideFigureRightAligned) {
+  std::vector<double> values = {0,         -0.0,      0.004,      -0.004,     0.005,
+                                -0.005,    0.175,     1.005,      -2.5,       999999.99,
+                                999999.995, -999999.99, 1000000.00, 99999.995, -99999.995,
+                                123456.78, -12345.67, 0.01,       -0.01,      9999999.99};
+  for (long pennies = -100000000; pennies <= 100000000; pennies += 99991)
+    values.push_back(double(pennies) / 100);
+  for (long long pennies = -20000000000; pennies <= 20000000000; pennies += 9999991)
+    values.push_back(double(pennies) / 100);
+  for (double v : {99999999.99, 99999999.995, 100000000.0, -9999999.99, -99999999.99, 12345678.9,
+                   1234567.891, -1000000.0})
+    values.push_back(v);
+  for (double v : values) {
+    std::string wide = as_double(v, 40, 2);
+    wide.erase(0, wide.find_first_not_of(' '));
+    for (int width = 8; width <= 16; ++width) {
+      const std::string expected = wide.size() <= size_t(width)
+                                       ? std::string(size_t(width) - wide.size(), ' ') + wide
+                                       : std::string(size_t(width), '*');
+      ASSERT_EQ(as_double(v, width, 2), expected) << v << " in width " << width;
+    }
+  }
+}
+
+// Over blanks only the figure's own characters are written, and no NUL.
+TEST(NumberFormat, AnAmountOnBlanksIsTheSameFigure) {
+  struct Case { double value; int width, decimals; };
+  const Case cases[] = {{-12.345, 10, 2}, {0.5, 5, 2}, {1234.5, 6, 2}, {2.5, 3, 0}, {1e20, 24, 2}};
+  for (const Case& c : cases) {
+    std::string line(40, ' ');
+    w4format_double_on_blanks(c.value, c.width, c.decimals, line.data() + 3);
+    EXPECT_EQ(line, "   " + as_double(c.value, c.width, c.decimals) +
+                        std::string(size_t(37 - c.width), ' '))
+        << c.value << " in width " << c.width;
+  }
 }
 
 }  // namespace
