@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@ struct FieldRef {
   return {};
 }
 
-FieldRef checked_field(int handle) {
+[[gnu::always_inline]] inline FieldRef checked_field(int handle) {
   // One look-up of the engine for the start check and the table: every put
   // and get of a field comes through here.
   EngineState& s = engine_state();
@@ -113,6 +114,61 @@ template <bool kFused>
   while (p < end && *p == ' ') ++p;
   if (p != end || count == 0 || count > 15) return false;
   const double value = decimal_quotient<kFused>(digits, point < 0 ? 0 : count - point);
+  *out = negative ? -value : value;
+  return true;
+}
+
+// A number of at most eight characters in the form the engine writes,
+// "  -12.50" (blanks, a minus, at least one digit, the point where the
+// field's decimals put it, the decimals), read as one eight-byte word
+// instead of character by character: the same value as plain_number gives.
+// `end` is one past the field's last byte, and the eight bytes before it
+// lie in the record. False for any other text (the caller then reads it in
+// full).
+template <bool kFused>
+[[gnu::always_inline]] inline bool short_number(const uint8_t* end, int width, int decimals, double* out) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  uint64_t x;
+  std::memcpy(&x, end - 8, 8);
+  if constexpr (std::endian::native != std::endian::little) x = __builtin_bswap64(x);
+  // Byte i of x is character i of the eight; those before the field count
+  // as blanks.
+  const int before = 8 - width;
+  const uint64_t outside = before > 0 ? (uint64_t(1) << (8 * before)) - 1 : 0;
+  x = (x & ~outside) | (0x20 * kOnes & outside);
+  const uint64_t y = x ^ (0x30 * kOnes);  // a digit is now its value, 0-9
+  // The top bit of each byte that is not a digit.
+  uint64_t others = ((((y & (0x7F * kOnes)) + 0x76 * kOnes) | y) & (0x80 * kOnes));
+  const int point = decimals > 0 ? 7 - decimals : 8;  // where the point stands (8: none)
+  uint64_t digits = y;
+  if (decimals > 0) {
+    if (((x >> (8 * point)) & 0xFF) != '.') return false;
+    others &= ~(uint64_t(0x80) << (8 * point));
+    // The point taken out: the whole part moves up into its place.
+    const uint64_t whole = (uint64_t(1) << (8 * point)) - 1;
+    digits = ((y & whole) << 8) | (y & ~((whole << 8) | 0xFF));
+  }
+  // What is not a digit must be the leading run, blanks with a minus last,
+  // and leave at least one digit before the point.
+  const uint64_t lead = (others >> 7) * 0xFF;
+  if ((lead & (lead + 1)) != 0) return false;
+  const int lead_bytes = std::countr_one(lead) / 8;
+  if (lead_bytes >= point) return false;
+  const uint64_t blanks = 0x20 * kOnes & lead;
+  const uint64_t shown = x & lead;
+  bool negative = false;
+  if (shown != blanks) {
+    if (lead_bytes == 0 || shown != (blanks ^ (uint64_t('-' ^ ' ') << (8 * (lead_bytes - 1))))) return false;
+    negative = true;
+  }
+  if (decimals > 0) digits &= ~(lead << 8);
+  else digits &= ~lead;
+  // Eight digits, the first the most significant, as one number: pairs,
+  // then fours, then the eight.
+  digits = (digits * 10 + (digits >> 8)) & (0x00FF00FF00FF00FFULL);
+  digits = (digits * 100 + (digits >> 16)) & (0x0000FFFF0000FFFFULL);
+  digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFULL;
+  const double value = decimal_quotient<kFused>(digits, decimals);
   *out = negative ? -value : value;
   return true;
 }
@@ -278,6 +334,11 @@ template <bool kFused>
 [[gnu::always_inline]] inline double field_value(int field) {
   FieldRef r = checked_field(field);
   if (!r.table) return 0;
+  const FieldDesc& f = *r.field;
+  if (f.width <= 8 && f.decimals < f.width && f.offset + f.width >= 8 && f.type != 'D' && f.type != 'L') {
+    double v;
+    if (short_number<kFused>(r.table->record.data() + f.offset + f.width, f.width, f.decimals, &v)) return v;
+  }
   const std::string_view text = raw(r);
   switch (r.field->type) {
     case 'D': return double(date_to_days(text));
