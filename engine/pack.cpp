@@ -89,6 +89,8 @@ int write_packed(TableSlot& t, const DbfFile& source, const KeepTest& keep) {
     return give_up(E4::write, temp);
   if (!dbf_replace_file(temp, t.path)) return give_up(E4::remove, t.file_name);
 
+  // The old file and its mapping go: the buffer must not point into them.
+  go_past_end(t);
   t.file = std::move(out);
   t.head_map.map(t.file.fd());
   if (lock.held()) {
@@ -168,7 +170,7 @@ int d4squeeze_copy() {
   const auto keep = [table, &filters](std::span<const uint8_t> rec) {
     if (rec[0] == uint8_t(kDbfDeleted)) return false;
     TableSlot* slot = table_at(table);
-    std::copy(rec.begin(), rec.end(), slot->record.begin());
+    std::copy(rec.begin(), rec.end(), slot->owned.begin());
     return std::all_of(filters.begin(), filters.end(), [](d4filter_fn f) { return f(); });
   };
   const int previous = engine_state().selected;
@@ -181,7 +183,7 @@ int d4squeeze_copy() {
     // records the filters saw: give it its own back.
     dbf_remove_file(backup);
     TableSlot* slot = table_at(table);
-    slot->record = slot->stored;
+    slot->owned = slot->stored;
     return r4error;
   }
   if (!dbf_remove_file(backup)) fail(E4::remove, t->name + ".BAK");
