@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace engine {
 namespace {
@@ -30,10 +29,14 @@ uint64_t page_size() {
 // through memory. Only room past the old end of the file is written, which
 // holds nothing yet. A failure costs only that speed.
 void make_pages(int fd, uint64_t from, uint64_t end) {
-  static const std::vector<uint8_t> zeros(DbfAppendMap::kWindow);
+  // Zeros to write from: a mapping never written, whose pages are all the
+  // system's one page of zeros, so that it takes no memory of the program's.
+  static void* const zeros =
+      ::mmap(nullptr, DbfAppendMap::kWindow, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (zeros == MAP_FAILED) return;
   for (uint64_t at = from; at < end;) {
-    const size_t n = size_t(std::min<uint64_t>(end - at, zeros.size()));
-    const ssize_t written = ::pwrite(fd, zeros.data(), n, off_t(at));
+    const size_t n = size_t(std::min<uint64_t>(end - at, DbfAppendMap::kWindow));
+    const ssize_t written = ::pwrite(fd, zeros, n, off_t(at));
     if (written <= 0) return;
     at += uint64_t(written);
   }
