@@ -239,11 +239,15 @@ TEST_F(FieldsTest, ShortNumbersReadAsTheFullReadingGivesThem) {
     defs.push_back({"PAD" + std::to_string(i), 'C', 8, 0});
     defs.push_back({"N" + std::to_string(i), 'N', shapes[i].width, shapes[i].decimals});
   }
+  // A short character field reads as a number the same way.
+  defs.push_back({"PADC", 'C', 8, 0});
+  defs.push_back({"CW", 'C', 6, 0});
   ASSERT_EQ(d4create_table("SHORT", defs), r4success);
   ASSERT_GE(d4open_table("SHORT"), 0);
   const int ref = f4ref("REF");
   d4blank_record();
-  for (size_t i = 0; i < std::size(shapes); ++i) f4put_text(f4ref(("PAD" + std::to_string(i)).c_str()), "98765432");
+  for (const auto& d : defs)
+    if (d.name.rfind("PAD", 0) == 0) f4put_text(f4ref(d.name.c_str()), "98765432");
   ASSERT_EQ(d4add_record(), r4success);
   const size_t header = 32 + 32 * defs.size() + 1;
   std::vector<int> offsets;  // of each field in the record
@@ -283,7 +287,7 @@ TEST_F(FieldsTest, ShortNumbersReadAsTheFullReadingGivesThem) {
     }
   }
   for (size_t field = 0; field < defs.size(); ++field) {
-    if (defs[field].type != 'N') continue;
+    if (defs[field].type != 'N' && defs[field].name != "CW") continue;
     const int handle = f4ref(defs[field].name.c_str());
     const size_t width = size_t(defs[field].width);
     for (const std::string& text : texts) {
