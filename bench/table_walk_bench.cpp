@@ -10,6 +10,8 @@
 // with every tenth posting marked deleted, then in each round the table
 // packed alone (no index open: the compaction), the four indexes rebuilt
 // alone, and the whole pack as the ledger runs it.
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
