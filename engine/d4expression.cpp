@@ -40,7 +40,7 @@ const char* e4result_text(const char* expression) {
     fail(E4::expression, source + ": " + why);
     return nullptr;
   }
-  return hold_text(value_text(expr.evaluate(t->record)));
+  return hold_text(value_text(expr.evaluate(t->record())));
 }
 
 const char* c4date_picture(const char* ccyymmdd, const char* picture) {

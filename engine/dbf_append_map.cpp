@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -17,6 +18,28 @@ uint64_t page_size() {
     return p > 0 ? uint64_t(p) : uint64_t(4096);
   }();
   return size;
+}
+
+// Puts the pages of the file's new room [from, end) into the page cache by
+// writing the zeros they hold anyway, a window at a time, before the
+// mapping's faults would make them one page at a time: pages made by one
+// long write are kept in long runs, which any later mapping of the table
+// (every read of a locked table) maps many at a time instead of one by
+// one, a walk through the whole table then running about as fast as one
+// through memory. Only room past the old end of the file is written, which
+// holds nothing yet. A failure costs only that speed.
+void make_pages(int fd, uint64_t from, uint64_t end) {
+  // Zeros to write from: a mapping never written, whose pages are all the
+  // system's one page of zeros, so that it takes no memory of the program's.
+  static void* const zeros =
+      ::mmap(nullptr, DbfAppendMap::kWindow, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (zeros == MAP_FAILED) return;
+  for (uint64_t at = from; at < end;) {
+    const size_t n = size_t(std::min<uint64_t>(end - at, DbfAppendMap::kWindow));
+    const ssize_t written = ::pwrite(fd, zeros, n, off_t(at));
+    if (written <= 0) return;
+    at += uint64_t(written);
+  }
 }
 
 }  // namespace
@@ -70,7 +93,9 @@ bool DbfAppendMap::move_to(int fd, uint64_t* file_size, uint64_t offset, size_t 
     if (errno == EOPNOTSUPP || errno == ENOSYS) refused_ = true;  // this file system never will
     return false;
   }
+  const uint64_t grown_from = *file_size;
   if (end > *file_size) *file_size = end;
+  make_pages(fd, (grown_from + page - 1) / page * page, end);
   void* p = ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(start));
   if (p == MAP_FAILED) {
     refused_ = true;

@@ -49,10 +49,11 @@ class DbfFile {
 
   // Whole reads and writes: false on any error or short transfer.
   bool read_at(uint64_t offset, std::span<uint8_t> out) const;
-  // The bytes at `offset` in place in the read mapping (see
-  // DbfReadMap::view), or nullptr where reads are not mapped: the caller
-  // then reads them with read_at.
-  const uint8_t* view(uint64_t offset, size_t size) const {
+  // The bytes at `offset` where they stand in the read mapping, without a
+  // copy: valid until the next view_at() on this file, and while it stays
+  // open. nullptr when reads are not mapped or the mapping cannot serve
+  // them (read_at them instead).
+  const uint8_t* view_at(uint64_t offset, size_t size) const {
     return map_reads_ ? read_map_.view(fd_, known_size_, offset, size) : nullptr;
   }
   // Fetches the bytes at `offset` into the processor's caches ahead of a

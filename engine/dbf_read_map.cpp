@@ -26,7 +26,8 @@ DbfReadMap::~DbfReadMap() { unmap(); }
 DbfReadMap::DbfReadMap(DbfReadMap&& other) noexcept
     : base_(std::exchange(other.base_, nullptr)),
       length_(std::exchange(other.length_, 0)),
-      refused_(other.refused_) {}
+      refused_(other.refused_),
+      retired_(std::exchange(other.retired_, {})) {}
 
 DbfReadMap& DbfReadMap::operator=(DbfReadMap&& other) noexcept {
   if (this != &other) {
@@ -34,19 +35,29 @@ DbfReadMap& DbfReadMap::operator=(DbfReadMap&& other) noexcept {
     base_ = std::exchange(other.base_, nullptr);
     length_ = std::exchange(other.length_, 0);
     refused_ = other.refused_;
+    retired_ = std::exchange(other.retired_, {});
   }
   return *this;
 }
 
 void DbfReadMap::unmap() {
+  release_retired();
   if (base_) ::munmap(const_cast<uint8_t*>(base_), size_t(length_));
   base_ = nullptr;
   length_ = 0;
 }
 
+void DbfReadMap::release_retired() {
+  for (const Mapping& m : retired_) ::munmap(const_cast<uint8_t*>(m.base), size_t(m.length));
+  retired_.clear();
+}
+
 bool DbfReadMap::cover(int fd, uint64_t file_size, uint64_t end) {
   if (refused_ || fd < 0) return false;
-  unmap();
+  // The mapping in use stays until the next view: one may point into it.
+  if (base_) retired_.push_back({base_, length_});
+  base_ = nullptr;
+  length_ = 0;
   // Room for the file to grow by half again (at least kGrowthRoom) before
   // the next remapping.
   const uint64_t wanted = std::max(end, file_size) + std::max(kGrowthRoom, file_size / 2);

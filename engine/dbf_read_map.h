@@ -9,6 +9,10 @@
 // the true length after each of its own writes and truncations. A read past
 // the mapped length maps the file afresh, longer.
 //
+// Bytes may also be read where they stand in the mapping (view()), without
+// a copy. Such a pointer stays valid until the next view() or unmap(): a
+// read that must map the file afresh keeps the old mapping until then.
+//
 // The mapped pages are the page cache's own, shared with every reader of the
 // file: they add nothing to the memory the program allocates, however large
 // the table, and the system takes them back when it needs the room.
@@ -17,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace engine {
 
@@ -39,10 +44,10 @@ class DbfReadMap {
     if (!out.empty()) __builtin_memcpy(out.data(), base_ + offset, out.size());
     return true;
   }
-  // The `size` bytes at `offset` where they stand in the mapping, without a
-  // copy, or nullptr as read() would refuse them. Valid until the file is
-  // mapped afresh (a read or view past the mapped length) or unmapped.
+  // The `size` bytes at `offset` where they stand in the mapping, valid
+  // until the next view() or unmap(); nullptr when read() would refuse them.
   const uint8_t* view(int fd, uint64_t file_size, uint64_t offset, size_t size) {
+    if (!retired_.empty()) release_retired();
     const uint64_t end = offset + size;
     if (end < offset || end > file_size) return nullptr;
     if (end > length_ && !cover(fd, file_size, end)) return nullptr;
@@ -63,6 +68,7 @@ class DbfReadMap {
 
  private:
   bool cover(int fd, uint64_t file_size, uint64_t end);
+  void release_retired();
   // The compiler is free to drop __builtin_prefetch where it sees fit (it
   // drops these, behind the bounds checks), so on x86 the instruction is
   // written out.
@@ -77,6 +83,12 @@ class DbfReadMap {
   const uint8_t* base_ = nullptr;
   uint64_t length_ = 0;
   bool refused_ = false;  // the system would not map the file: stop asking
+  // Mappings replaced by a longer one that a view may still point into.
+  struct Mapping {
+    const uint8_t* base;
+    uint64_t length;
+  };
+  std::vector<Mapping> retired_;
 };
 
 }  // namespace engine

@@ -140,7 +140,7 @@ template <bool kFused>
     uint64_t digits = 0;
     bool negative = false;
     if (std::endian::native == std::endian::little && f && f->type == 'N' && f->width >= 1 &&
-        f->width <= 8 && stored_digits(number_word(t->record.data(), *f), f->decimals, &digits, &negative)) {
+        f->width <= 8 && stored_digits(number_word(t->record().data(), *f), f->decimals, &digits, &negative)) {
       const double value = decimal_quotient<kFused>(digits, f->decimals);
       values[i] = negative ? -value : value;
     } else {
@@ -193,10 +193,10 @@ void f4as_views(std::span<const int> fields, std::span<std::string_view> views) 
       views[i] = f4as_view(fields[i]);
       continue;
     }
-    const char* record = reinterpret_cast<const char*>(t->record.data());
+    const char* record = reinterpret_cast<const char*>(t->record().data());
     if (t != looked_at) {
       looked_at = t;
-      has_nul = std::memchr(record, '\0', t->record.size()) != nullptr;
+      has_nul = std::memchr(record, '\0', t->record().size()) != nullptr;
     }
     const std::string_view text(record + f->offset, size_t(f->width));
     views[i] = has_nul ? text.substr(0, std::min(text.size(), text.find('\0'))) : text;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@ struct FieldRef {
   return {};
 }
 
-FieldRef checked_field(int handle) {
+[[gnu::always_inline]] inline FieldRef checked_field(int handle) {
   // One look-up of the engine for the start check and the table: every put
   // and get of a field comes through here.
   EngineState& s = engine_state();
@@ -50,14 +51,13 @@ FieldRef checked_field(int handle) {
 }
 
 std::string_view raw(const FieldRef& r) {
-  return {reinterpret_cast<const char*>(r.table->record.data()) + r.field->offset,
+  return {reinterpret_cast<const char*>(r.table->record().data()) + r.field->offset,
           size_t(r.field->width)};
 }
 
 void store(const FieldRef& r, std::string_view text) {
   // Cut or blank-pad to the width.
-  r.table->keep_stored();
-  uint8_t* place = r.table->record.data() + r.field->offset;
+  uint8_t* place = r.table->changing().data() + r.field->offset;
   const size_t width = size_t(r.field->width);
   const size_t n = std::min(text.size(), width);
   if (n > 0) std::memcpy(place, text.data(), n);
@@ -113,6 +113,58 @@ template <bool kFused>
   while (p < end && *p == ' ') ++p;
   if (p != end || count == 0 || count > 15) return false;
   const double value = decimal_quotient<kFused>(digits, point < 0 ? 0 : count - point);
+  *out = negative ? -value : value;
+  return true;
+}
+
+// A number of at most eight characters in the form the engine writes,
+// "  -12.50" (blanks, a minus, at least one digit, the point where the
+// field's decimals put it, the decimals), read as one eight-byte word
+// instead of character by character: the same value as plain_number gives.
+// The eight bytes ending at the field's end lie in the record (`word`).
+// False for any other text (the caller then reads it in full).
+template <bool kFused>
+[[gnu::always_inline]] inline bool short_number(const uint8_t* record, const QuickField& f, double* out) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  uint64_t x;
+  std::memcpy(&x, record + f.end - 8, 8);
+  if constexpr (std::endian::native != std::endian::little) x = __builtin_bswap64(x);
+  // Byte i of x is character i of the eight; those before the field count
+  // as blanks.
+  x = (x & ~f.outside) | (0x20 * kOnes & f.outside);
+  const uint64_t y = x ^ (0x30 * kOnes);  // a digit is now its value, 0-9
+  // The top bit of each byte that is not a digit.
+  uint64_t others = (((y & (0x7F * kOnes)) + 0x76 * kOnes) | y) & (0x80 * kOnes);
+  const uint64_t whole = f.whole;
+  uint64_t digits = y;
+  if (f.decimals > 0) {
+    const uint64_t upto = (whole << 8) | 0xFF;  // the whole part and the point
+    const uint64_t point = upto ^ whole;
+    if ((x & point) != ('.' * kOnes & point)) return false;
+    others &= ~point;
+    // The point taken out: the whole part moves up into its place.
+    digits = ((y & whole) << 8) | (y & ~upto);
+  }
+  // What is not a digit must be the leading run, blanks with a minus last,
+  // and leave at least one digit before the point.
+  const uint64_t lead = (others >> 7) * 0xFF;
+  if ((lead & (lead + 1)) != 0 || (lead & (whole ^ (whole >> 8))) != 0) return false;
+  const uint64_t blanks = 0x20 * kOnes & lead;
+  const uint64_t shown = x & lead;
+  bool negative = false;
+  if (shown != blanks) {
+    // The last byte of the run, its top byte, must be the minus.
+    const uint64_t last = lead ^ (lead >> 8);
+    if (shown != (blanks ^ (uint64_t('-' ^ ' ') * kOnes & last))) return false;
+    negative = true;
+  }
+  digits &= f.decimals > 0 ? ~(lead << 8) : ~lead;
+  // Eight digits, the first the most significant, as one number: pairs,
+  // then fours, then the eight.
+  digits = (digits * 10 + (digits >> 8)) & (0x00FF00FF00FF00FFULL);
+  digits = (digits * 100 + (digits >> 16)) & (0x0000FFFF0000FFFFULL);
+  digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFULL;
+  const double value = decimal_quotient<kFused>(digits, f.decimals);
   *out = negative ? -value : value;
   return true;
 }
@@ -202,8 +254,7 @@ int put_number(const FieldRef& r, double value) {
   switch (r.field->type) {
     case 'N':
     case 'C': {
-      r.table->keep_stored();
-      std::span<uint8_t> place(r.table->record.data() + r.field->offset, size_t(r.field->width));
+      std::span<uint8_t> place(r.table->changing().data() + r.field->offset, size_t(r.field->width));
       if (!format_number(value, r.field->width, r.field->type == 'N' ? r.field->decimals : 0, place))
         return refuse(r);
       return r4success;
@@ -219,6 +270,26 @@ int put_number(const FieldRef& r, double value) {
 }
 
 }  // namespace
+
+std::vector<QuickField> quick_fields(const std::vector<FieldDesc>& fields) {
+  std::vector<QuickField> quick;
+  for (const FieldDesc& d : fields) {
+    QuickField q;
+    q.end = uint16_t(d.offset + d.width);
+    q.width = uint8_t(d.width);
+    q.decimals = uint8_t(d.decimals);
+    q.type = d.type;
+    q.word = d.type != 'D' && d.type != 'L' && d.width <= 8 && d.decimals < d.width && q.end >= 8;
+    if (q.word) {
+      const int before = 8 - d.width, point = 8 - d.decimals - (d.decimals > 0);
+      q.outside = before > 0 ? (uint64_t(1) << (8 * before)) - 1 : 0;
+      q.whole = point < 8 ? (uint64_t(1) << (8 * point)) - 1 : ~uint64_t(0);
+    }
+    quick.push_back(q);
+  }
+  return quick;
+}
+
 }  // namespace engine
 
 using namespace engine;
@@ -274,12 +345,24 @@ std::string_view f4as_view(int field) {
 namespace engine {
 namespace {
 
+[[gnu::cold, gnu::noinline]] double bad_value(int handle) {
+  ensure_started();
+  bad_field(handle);
+  return 0;
+}
+
 template <bool kFused>
-[[gnu::always_inline]] inline double field_value(int field) {
-  FieldRef r = checked_field(field);
-  if (!r.table) return 0;
-  const std::string_view text = raw(r);
-  switch (r.field->type) {
+[[gnu::always_inline]] inline double field_value(int handle) {
+  const unsigned h = unsigned(handle);
+  const TableSlot* t = handle >= 0 ? table_in_pool(h / kFieldsPerTable) : nullptr;
+  const size_t field = h % kFieldsPerTable;
+  if (!t || field >= t->quick.size()) return bad_value(handle);
+  const QuickField& f = t->quick[field];
+  const uint8_t* record = t->record().data();
+  double v;
+  if (f.word && short_number<kFused>(record, f, &v)) return v;
+  const std::string_view text(reinterpret_cast<const char*>(record) + (f.end - f.width), f.width);
+  switch (f.type) {
     case 'D': return double(date_to_days(text));
     case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
     default: return number_of<kFused>(text);
@@ -343,8 +426,7 @@ int f4put_int(int field, long value) {
     const int decimals = r.field->type == 'N' ? r.field->decimals : 0;
     long long units = 0;
     if (r.field->width >= 1 && whole_units(value, decimals, &units)) {
-      r.table->keep_stored();
-      std::span<uint8_t> place(r.table->record.data() + r.field->offset, size_t(r.field->width));
+      std::span<uint8_t> place(r.table->changing().data() + r.field->offset, size_t(r.field->width));
       return format_units(units, r.field->width, decimals, place) ? r4success : refuse(r);
     }
   }

@@ -204,7 +204,7 @@ int d4last_record() {
 }
 
 int d4step(long n) {
-  TableSlot* t = selected_table();
+  TableSlot* t = selected_quickly();
   if (!t) return r4error;
   flush_pending(*t);
   if (n == 0) {
@@ -219,7 +219,7 @@ int d4step(long n) {
 }
 
 bool d4at_end() {
-  TableSlot* t = selected_table();
+  TableSlot* t = selected_quickly();
   return !t || t->at_end;
 }
 

@@ -174,8 +174,9 @@ int open_table(const char* name, bool lock) {
     t.file.map_reads();
     t.file.map_appends();
   }
-  t.record.assign(t.header.record_length, ' ');
-  t.stored = t.record;
+  t.quick = quick_fields(t.header.fields);
+  t.owned.assign(t.header.record_length, ' ');
+  t.stored = t.owned;
   t.in_use = true;
 
   size_t handle = 0;

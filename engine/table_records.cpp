@@ -84,13 +84,15 @@ int check_unchanged(TableSlot& t) {
 }  // namespace
 
 void blank_buffer(TableSlot& t) {
-  t.keep_stored();
-  std::fill(t.record.begin(), t.record.end(), uint8_t(' '));
+  const std::span<uint8_t> bytes = t.changing();
+  std::fill(bytes.begin(), bytes.end(), uint8_t(' '));
 }
 
 int read_record(TableSlot& t, long n) {
   if (n < 1 || n > t.count()) return fail(E4::record_number, record_detail(t, n));
-  if (!t.file.read_at(t.offset_of(n), t.record)) {
+  const uint64_t offset = t.offset_of(n);
+  t.mapped = t.file.view_at(offset, t.owned.size());
+  if (!t.mapped && !t.file.read_at(offset, t.owned)) {
     go_past_end(t);
     return fail(E4::read, record_detail(t, n));
   }
@@ -105,7 +107,10 @@ int read_record(TableSlot& t, long n) {
 }
 
 void go_past_end(TableSlot& t) {
-  blank_buffer(t);
+  // Nothing is kept of the record the buffer held: its bytes in the
+  // mapping are not read (the file may have been cut back under them).
+  t.mapped = nullptr;
+  std::fill(t.owned.begin(), t.owned.end(), uint8_t(' '));
   t.stored_kept = false;
   t.recno = t.count() + 1;
   t.at_end = true;
@@ -134,16 +139,16 @@ int write_current(TableSlot& t) {
     return r4success;
   }
   if (check_unchanged(t) < 0) return r4error;
-  if (!t.file.write_at(t.offset_of(t.recno), t.record))
+  if (!t.file.write_at(t.offset_of(t.recno), t.owned))
     return fail(E4::write, record_detail(t, t.recno) + ": " + std::strerror(errno));
   if (!t.date_stamped && write_header_bytes(t) < 0) return r4error;
   std::vector<uint8_t> before = std::move(t.stored);
   t.stored_kept = false;  // the buffer is the file's record now
   t.attached = true;
-  return update_keys(t, t.recno, before, t.record);
+  return update_keys(t, t.recno, before, t.owned);
 }
 
-int flush_pending(TableSlot& t) {
+int write_pending(TableSlot& t) {
   if (!t.attached || t.at_end || !t.changed()) return r4success;
   // The refused value was reported when it was put; the rest of the changes
   // are kept.
@@ -160,7 +165,9 @@ int append_buffer(TableSlot& t) {
   if (check_unchanged(t) < 0) return r4error;
   const long n = t.count() + 1;
   std::vector<uint8_t>& bytes = t.append_bytes;
-  bytes.assign(t.record.begin(), t.record.end());
+  // The buffer becomes the new record: its own bytes, whatever it showed.
+  t.own_record();
+  bytes.assign(t.owned.begin(), t.owned.end());
   bytes.push_back(kDbfEofMark);
   if (!t.file.append_at(t.offset_of(n), bytes))
     return fail(E4::write, record_detail(t, n) + ": " + std::strerror(errno));
@@ -186,7 +193,7 @@ int append_buffer(TableSlot& t) {
   t.at_start = false;
   t.attached = true;
   t.synced_index = -1;
-  return insert_keys(t, n, t.record);
+  return insert_keys(t, n, t.owned);
 }
 
 }  // namespace engine
@@ -230,22 +237,21 @@ int d4reread_record() {
 int d4set_deleted(bool deleted) {
   TableSlot* t = selected_table();
   if (!t) return r4error;
-  t->keep_stored();
-  t->record[0] = uint8_t(deleted ? kDbfDeleted : kDbfLive);
+  t->changing()[0] = uint8_t(deleted ? kDbfDeleted : kDbfLive);
   return r4success;
 }
 
 bool d4is_deleted() {
-  TableSlot* t = selected_table();
-  return t && t->record[0] == uint8_t(kDbfDeleted);
+  TableSlot* t = selected_quickly();
+  return t && t->record()[0] == uint8_t(kDbfDeleted);
 }
 
 long d4record_count() {
-  TableSlot* t = selected_table();
+  TableSlot* t = selected_quickly();
   return t ? t->count() : r4error;
 }
 
 long d4record_number() {
-  TableSlot* t = selected_table();
+  TableSlot* t = selected_quickly();
   return t ? t->recno : r4error;
 }

@@ -7,6 +7,7 @@
 // open another table or index (an open may grow the pool).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,6 +40,23 @@ struct IndexSlot {
   std::vector<uint8_t> key;  // reused for the key of each append
 };
 
+// A field as the reads of its value want it, worked out when the table
+// opens (quick_fields, table_fields.cpp): the handle's look-up then touches
+// one small entry.
+struct alignas(32) QuickField {
+  // A number short enough to be read as one word: the eight bytes ending at
+  // the field's end, of which `outside` lie before the field and `whole`
+  // before the point (all eight when it has no decimals).
+  bool word = false;
+  uint64_t outside = 0;
+  uint64_t whole = 0;
+  uint16_t end = 0;  // one past the field's last byte in the record
+  uint8_t width = 0;
+  uint8_t decimals = 0;
+  char type = 'C';
+};
+std::vector<QuickField> quick_fields(const std::vector<FieldDesc>& fields);
+
 struct TableSlot {
   bool in_use = false;
   std::string name;       // "PLAXON3"
@@ -48,7 +66,15 @@ struct TableSlot {
   DbfHeaderMap head_map;  // the count and date, rewritten after every append
   FileLock lock;
   DbfHeader header;
-  std::vector<uint8_t> record;  // the record buffer
+  std::vector<QuickField> quick;  // one a field of the header, in its order
+  // The record buffer is read through record() and changed through
+  // changing(). A read points it at the record where it stands in the
+  // file's read mapping (`mapped`), copying nothing; the first change copies
+  // the record into `owned`, the buffer's own bytes, and changes those: a
+  // change reaches the file only when the buffer is written. Without a
+  // mapping (the table not locked) a read copies the record into `owned`.
+  std::vector<uint8_t> owned;
+  const uint8_t* mapped = nullptr;  // valid until the next read of the file's mapping
   // Record `recno` as it stands in the file, when `stored_kept`. A read leaves
   // the buffer as the file has it and copies nothing; the first change of the
   // buffer keeps the file's bytes here first (keep_stored()).
@@ -75,16 +101,33 @@ struct TableSlot {
   long group_from = -1;       // record count when an append group began (append_group.h); -1 none
 
   long count() const { return long(header.record_count); }
+  // The record buffer as it reads now.
+  std::span<const uint8_t> record() const { return {mapped ? mapped : owned.data(), owned.size()}; }
   // Record `recno` as it stands in the file (see `stored`).
-  const std::vector<uint8_t>& file_record() const { return stored_kept ? stored : record; }
+  std::span<const uint8_t> file_record() const { return stored_kept ? std::span<const uint8_t>(stored) : record(); }
   // The buffer differs from the record in the file.
-  bool changed() const { return stored_kept && record != stored; }
+  bool changed() const { return stored_kept && owned != stored; }
+  // The buffer's bytes in `owned`, no longer pointing into the mapping
+  // (before anything that could take the mapping away).
+  void own_record() {
+    if (mapped) {
+      std::copy(mapped, mapped + owned.size(), owned.begin());
+      mapped = nullptr;
+    }
+  }
   // Called before anything changes the buffer.
   void keep_stored() {
     if (!stored_kept) {
-      stored = record;
+      own_record();
+      stored = owned;
       stored_kept = true;
     }
+  }
+  // The buffer's bytes to change: the record as the file holds it is kept
+  // first.
+  std::span<uint8_t> changing() {
+    keep_stored();
+    return owned;
   }
   uint64_t offset_of(long n) const {
     return uint64_t(header.header_length) + uint64_t(n - 1) * header.record_length;
@@ -120,6 +163,21 @@ TableSlot* table_at(int handle);
 IndexSlot* index_at(int handle);
 // The selected table; reports and returns nullptr when there is none.
 TableSlot* selected_table();
+// The table of a handle, or nullptr, checked against the pool by its bytes
+// (no division by a slot's size), for the operations that run once a record.
+inline TableSlot* table_in_pool(size_t handle) {
+  EngineState& s = engine_state();
+  const auto pool_bytes = size_t(reinterpret_cast<const char*>(std::to_address(s.tables.end())) -
+                                 reinterpret_cast<const char*>(s.tables.data()));
+  if (handle > pool_bytes || handle * sizeof(TableSlot) >= pool_bytes) return nullptr;
+  TableSlot& t = s.tables.data()[handle];
+  return t.in_use ? &t : nullptr;
+}
+// selected_table(), without a call when a table is selected.
+inline TableSlot* selected_quickly() {
+  if (TableSlot* t = table_in_pool(size_t(engine_state().selected))) return t;
+  return selected_table();
+}
 
 // ---- records (table_records.cpp) ----------------------------------------
 // Reads record n into the buffer and makes it current. 0 or r4error.
@@ -128,7 +186,9 @@ int read_record(TableSlot& t, long n);
 void go_past_end(TableSlot& t);
 void blank_buffer(TableSlot& t);
 // Writes a changed, attached buffer over its record before the table moves.
-int flush_pending(TableSlot& t);
+int write_pending(TableSlot& t);
+// The same, without a call when the buffer has not changed since its read.
+inline int flush_pending(TableSlot& t) { return t.stored_kept ? write_pending(t) : r4success; }
 // Writes the buffer over record t.recno and updates the changed keys.
 int write_current(TableSlot& t);
 // Appends the buffer as a new record and adds its keys.

@@ -141,8 +141,11 @@ int d4scan_range(int table, long first, long count, int parts,
   if (count == 0) return r4success;
   parts = int(std::clamp(long(parts), 1L, count));
   const size_t length = t->header.record_length;
-  // Mapped here, once, before any part starts: the parts only read.
-  const unsigned char* mapped = t->file.view(t->offset_of(1), size_t(t->count()) * length);
+  // Mapped here, once, before any part starts: the parts only read. The
+  // record buffer is given its own bytes first, since a view may map the
+  // file afresh and let go of the mapping the buffer points into.
+  t->own_record();
+  const unsigned char* mapped = t->file.view_at(t->offset_of(1), size_t(t->count()) * length);
   std::vector<char> read_ok(size_t(parts), 1);
   auto run = [&](int part) {
     const long from = first + count * part / parts, end = first + count * (part + 1) / parts;

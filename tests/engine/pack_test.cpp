@@ -75,15 +75,20 @@ TEST_F(PackTest, FailedPackLeavesTableBufferAndFolderAsTheyWere) {
   make_marked();
   d4goto_record(3);
   const auto before = file_bytes("LEDGER.DBF");
-  std::filesystem::create_directory("LEDGER.DBF.PACK");  // the new file cannot be made
   d4add_filter(small_accounts);
-  for (auto pack : {d4squeeze, d4squeeze_copy}) {
+  // The new file of each way cannot be made: a folder stands under its name.
+  const std::pair<int (*)(), const char*> packs[] = {{d4squeeze, "LEDGER.DBF.PACK"}, {d4squeeze_copy, "LEDGER.BAK"}};
+  for (const auto& [pack, new_file] : packs) {
+    SCOPED_TRACE(new_file);
+    std::filesystem::create_directory(new_file);
     EXPECT_EQ(pack(), r4error);
     EXPECT_EQ(errors(), std::vector<int>{int(E4::create)});
     EXPECT_STREQ(f4as_text(ref_f), "D     ");
     d4step(1);  // the buffer is not written over record 3
     EXPECT_EQ(file_bytes("LEDGER.DBF"), before);
+    std::filesystem::remove(new_file);
     EXPECT_FALSE(std::filesystem::exists("LEDGER.BAK"));
+    EXPECT_FALSE(std::filesystem::exists("LEDGER.DBF.PACK"));
     d4goto_record(3);
   }
   EXPECT_EQ(record_order(), "F,B,D,A,E,C");

@@ -1,6 +1,8 @@
 // Putting values into fields and reading them back: rounding, alignment,
 // blanks, dates, and the refusal of values too large for their field.
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 #include "tests/engine/table_fixture.h"
 
@@ -220,6 +222,85 @@ TEST_F(FieldsTest, ViewIsTheTextInTheRecordBufferCutAtANul) {
   EXPECT_EQ(f4as_view(ref_f), "XY    ");
   EXPECT_EQ(f4as_view(-5), "");
   EXPECT_EQ(errors(), std::vector<int>{int(E4::field_name)});
+}
+
+// Numbers of up to eight characters are read a word at a time when they
+// have the engine's own shape; every text, of that shape or not, must read
+// as the same text does in a wide character field, which is read character
+// by character. The bytes before each field are digits, so that a read that
+// strays out of its field shows.
+TEST_F(FieldsTest, ShortNumbersReadAsTheFullReadingGivesThem) {
+  struct Shape {
+    int width, decimals;
+  };
+  const Shape shapes[] = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {8, 0}, {3, 1}, {4, 2}, {5, 2}, {8, 2}, {7, 3}, {8, 6}};
+  std::vector<d4field_def> defs{{"EARLY", 'N', 3, 0}, {"REF", 'C', 20, 0}};
+  for (size_t i = 0; i < std::size(shapes); ++i) {
+    defs.push_back({"PAD" + std::to_string(i), 'C', 8, 0});
+    defs.push_back({"N" + std::to_string(i), 'N', shapes[i].width, shapes[i].decimals});
+  }
+  // A short character field reads as a number the same way.
+  defs.push_back({"PADC", 'C', 8, 0});
+  defs.push_back({"CW", 'C', 6, 0});
+  ASSERT_EQ(d4create_table("SHORT", defs), r4success);
+  ASSERT_GE(d4open_table("SHORT"), 0);
+  const int ref = f4ref("REF");
+  d4blank_record();
+  for (const auto& d : defs)
+    if (d.name.rfind("PAD", 0) == 0) f4put_text(f4ref(d.name.c_str()), "98765432");
+  ASSERT_EQ(d4add_record(), r4success);
+  const size_t header = 32 + 32 * defs.size() + 1;
+  std::vector<int> offsets;  // of each field in the record
+  int at = 1;
+  for (const auto& d : defs) {
+    offsets.push_back(at);
+    at += d.width;
+  }
+  // Puts `text` into the field as stored characters, past the engine.
+  const auto store_raw = [&](size_t field, const std::string& text) {
+    std::fstream file("SHORT.DBF", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(header + size_t(offsets[field])));
+    file.write(text.data(), std::streamsize(text.size()));
+  };
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+  std::vector<std::string> texts{"",      "-",     ".",      "-.",     ".5",     "-.50",    "12.",
+                                 "-0.00", "0.00",  "+1.50",  "1.5",    "12.50 ", "- 1.50",  "--1.50",
+                                 "1-2.5", "1 2.50", "12.5.0", "99999.99", "-9999.99", "x1.50", "1.50x"};
+  uint64_t state = 7;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 33;
+  };
+  const char alphabet[] = " -+.0123456789";
+  for (int i = 0; i < 3000; ++i) {
+    std::string t(size_t(next() % 9), ' ');
+    for (auto& c : t) c = alphabet[next() % (sizeof alphabet - 1)];
+    texts.push_back(t);
+  }
+  for (const Shape& shape : shapes) {
+    for (int i = 0; i < 300; ++i) {
+      char text[32];
+      const double value = (double(next() % 2000000) - 1000000) / std::pow(10, double(next() % 7));
+      std::snprintf(text, sizeof text, "%*.*f", shape.width, shape.decimals, value);
+      texts.push_back(text);
+    }
+  }
+  for (size_t field = 0; field < defs.size(); ++field) {
+    if (defs[field].type != 'N' && defs[field].name != "CW") continue;
+    const int handle = f4ref(defs[field].name.c_str());
+    const size_t width = size_t(defs[field].width);
+    for (const std::string& text : texts) {
+      if (text.size() > width) continue;
+      const std::string stored = std::string(width - text.size(), ' ') + text;
+      store_raw(field, stored);
+      ASSERT_EQ(d4reread_record(), r4success);
+      f4put_text(ref, stored.c_str());
+      const double full = f4as_double(ref), quick = f4as_double(handle);
+      ASSERT_TRUE(same(full, quick)) << defs[field].name << " \"" << stored << "\": " << quick << ", not " << full;
+    }
+  }
+  EXPECT_TRUE(errors().empty());
 }
 
 }  // namespace

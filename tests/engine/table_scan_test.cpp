@@ -216,3 +216,24 @@ TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
 }
 
 }  // namespace
+
+// A scan may map the file afresh; the record the buffer shows must outlive
+// the mapping it was read from, however many scans follow.
+TEST_F(ScanTest, TheRecordShownOutlivesTheMappingsOfLaterScans) {
+  const int table =
+      make_ledger({{"FIRST", 1, "20240102", 1.5}, {"SECOND", 2, "20240103", 2.5}}, false);
+  ASSERT_EQ(d4goto_record(2), r4success);  // maps the table as it is now
+  // Past the room the mapping leaves for growth (16 MiB), so that the next
+  // scan maps the file afresh.
+  const long length = long(d4scan_field_of(paid_f).offset) + f4size(paid_f);
+  while (d4record_count() * length < (17L << 20)) append({"MORE", 3, "20240104", 0.5});
+  ASSERT_EQ(d4goto_record(2), r4success);  // points into that first mapping
+  int result = -9;
+  for (int round = 0; round < 3; ++round) {
+    scan(table, 2, &result);
+    ASSERT_EQ(result, r4success);
+  }
+  EXPECT_EQ(std::string(f4as_text(ref_f)).substr(0, 6), "SECOND");
+  EXPECT_EQ(f4as_double(net_f), 2.5);
+  EXPECT_TRUE(errors().empty());
+}

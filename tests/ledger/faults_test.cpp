@@ -433,19 +433,21 @@ TEST_F(FaultsTest, AFullDiskWhilePostingGivesAClearErrorAndLosesNothing) {
   for (size_t i = saved; i < p.refs.size(); ++i) EXPECT_EQ(refs.count(p.refs[i]), 0u) << p.refs[i];
 }
 
-// A full disk while packing: the copy cannot be made, the engine says so,
-// and the books are as they were.
+// A full disk while packing: the packed copy cannot be made whole (the room
+// is a byte short of it: the table less the one record marked), the engine
+// says so, and the books are as they were.
 TEST_F(FaultsTest, AFullDiskWhilePackingGivesAClearErrorAndLeavesTheBooks) {
   const std::vector<std::string> all = numbered("PK", 40);
   add_postings(all);
   mark_deleted(book_handles.ledger_table, 3);
   d4close_every();
   const long table = long(fs::file_size(books_.dir() / "PLAXON3.DBF"));
-  const Stopped s = run_child(" ", pack_files, 0, table - 1);
+  const Stopped s = run_child(" ", pack_files, 0, table - 73 - 1);
   ASSERT_FALSE(s.errors.empty());
   bool named = false;
   for (const std::string& e : s.errors) named = named || e.find("PLAXON3") != std::string::npos;
   EXPECT_TRUE(named) << s.errors.front();
+  EXPECT_FALSE(fs::exists(books_.dir() / "PLAXON3.BAK")) << "the unfinished copy was left behind";
   expect_sound_or_repaired("after the full disk");
   const auto refs = references();
   for (const std::string& ref : all) EXPECT_EQ(refs.count(ref), 1u) << ref;
