@@ -19,11 +19,14 @@
 
 #include "engine/dbf_file.h"
 #include "engine/ndx_impl.h"
+#include "engine/ndx_workers.h"
 
 namespace engine {
 namespace {
 
 constexpr size_t kBlocksPerWrite = 256;  // 128 KiB a write
+// Leaves a thread writes at the least (a million entries make some 32,000).
+constexpr size_t kLeastLeafPart = 2048;
 
 // Collects encoded blocks and writes them in runs of consecutive blocks.
 class BlockWriter {
@@ -84,34 +87,82 @@ uint64_t text_order(const uint8_t* key, size_t k) {
 // byte up. The counts of every byte are taken in one pass beforehand (they
 // do not depend on the order), and a byte that is the same in every item
 // costs no pass at all.
+//
+// A large sort goes in parts, a thread each (ndx_workers.h): each part
+// counts the bytes of its own range of items and moves them to where its
+// counts say, after the items of every lower byte and of the parts before
+// it with the same byte, so the order is the one a single pass makes.
+constexpr size_t kLeastSortPart = size_t(1) << 16;
+
 template <typename Item>
 void radix_sort(std::vector<Item>& items) {
-  std::vector<Item> spare(items.size());
+  const size_t total = items.size();
+  const size_t parts = ndx_worker_parts(total, kLeastSortPart);
+  std::vector<Item> spare(total);
   using Counts = std::array<size_t, 256>;
-  auto pass = [&](Counts start, auto digit) {
-    if (std::find(start.begin(), start.end(), items.size()) != start.end()) return;
+  // One pass by the byte `digit` gives, over counts of it taken per part in
+  // the present order.
+  auto pass = [&](std::vector<Counts> counts, auto digit) {
+    Counts all{};
+    for (const Counts& c : counts)
+      for (size_t v = 0; v < 256; ++v) all[v] += c[v];
+    if (std::find(all.begin(), all.end(), total) != all.end()) return false;  // the same byte in every item
     size_t at = 0;
-    for (size_t& s : start) at += std::exchange(s, at);
-    for (const Item& it : items) spare[start[digit(it)]++] = it;
+    for (size_t v = 0; v < 256; ++v) {
+      for (Counts& c : counts) at += std::exchange(c[v], at);
+    }
+    ndx_run_parts(parts, total, [&](size_t part, size_t begin, size_t end) {
+      Counts& start = counts[part];
+      for (size_t i = begin; i < end; ++i) spare[start[digit(items[i])]++] = items[i];
+    });
     items.swap(spare);
+    return true;
+  };
+  // The counts of each of `bytes` digits of every part, in one pass.
+  auto count_all = [&](auto digit, int bytes) {
+    std::vector<std::array<Counts, 8>> counts(parts);
+    ndx_run_parts(parts, total, [&](size_t part, size_t begin, size_t end) {
+      std::array<Counts, 8>& c = counts[part];
+      for (size_t i = begin; i < end; ++i) {
+        for (int b = 0; b < bytes; ++b) ++c[size_t(b)][digit(items[i], b)];
+      }
+    });
+    return counts;
+  };
+  // Each part's counts of one digit in the order the items now stand.
+  auto recount = [&](auto digit) {
+    std::vector<Counts> counts(parts);
+    ndx_run_parts(parts, total, [&](size_t part, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) ++counts[part][digit(items[i])];
+    });
+    return counts;
+  };
+  // Passes over `bytes` digits, lowest first: the first that moves anything
+  // uses the counts taken beforehand, the later ones count afresh unless
+  // there is one part (whose counts do not depend on the order).
+  auto sort_by = [&](auto digit_of, int bytes) {
+    const std::vector<std::array<Counts, 8>> before = count_all(digit_of, bytes);
+    bool moved = false;
+    for (int b = 0; b < bytes; ++b) {
+      auto digit = [&digit_of, b](const Item& it) { return digit_of(it, b); };
+      std::vector<Counts> counts(parts);
+      if (!moved || parts == 1) {
+        for (size_t p = 0; p < parts; ++p) counts[p] = before[p][size_t(b)];
+      } else {
+        Counts all{};
+        for (size_t p = 0; p < parts; ++p)
+          for (size_t v = 0; v < 256; ++v) all[v] += before[p][size_t(b)][v];
+        if (std::find(all.begin(), all.end(), total) != all.end()) continue;
+        counts = recount(digit);
+      }
+      if (pass(std::move(counts), digit)) moved = true;
+    }
   };
   const bool records_in_order =
       std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.record < b.record; });
-  if (!records_in_order) {
-    std::array<Counts, 4> counts{};
-    for (const Item& it : items) {
-      const uint32_t r = it.record;
-      for (int b = 0; b < 4; ++b) ++counts[size_t(b)][(r >> (8 * b)) & 0xff];
-    }
-    for (int b = 0; b < 4; ++b) pass(counts[size_t(b)], [b](const Item& it) { return (uint32_t(it.record) >> (8 * b)) & 0xff; });
-  }
-  std::array<Counts, 8> counts{};
-  for (const Item& it : items) {
-    const uint64_t p = it.prefix;
-    for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(p >> (8 * b)) & 0xff];
-  }
-  for (int b = 0; b < 8; ++b)
-    pass(counts[size_t(b)], [b](const Item& it) { return static_cast<size_t>((uint64_t(it.prefix) >> (8 * b)) & 0xff); });
+  if (!records_in_order)
+    sort_by([](const Item& it, int b) { return size_t((uint32_t(it.record) >> (8 * b)) & 0xff); }, 4);
+  sort_by([](const Item& it, int b) { return size_t((uint64_t(it.prefix) >> (8 * b)) & 0xff); }, 8);
 }
 
 // An entry whose key is all in its prefix (numeric keys, character keys of
@@ -236,10 +287,12 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     }
   } else if (tail == 0) {
     whole.resize(total);
-    for (size_t i = 0; i < whole.size(); ++i) {
-      const uint8_t* key = flat.data() + i * k;
-      whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
-    }
+    ndx_run_parts(ndx_worker_parts(total, kLeastSortPart), total, [&](size_t, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        const uint8_t* key = flat.data() + i * k;
+        whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
+      }
+    });
     give_back(flat);
     give_back(records);
     radix_sort(whole);
@@ -295,36 +348,65 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     im.failed_write = why;
     return im.failure(why);
   }
-  BlockWriter writer(out, 1);
+  // Leaves, full to the brim, in the blocks from 1 up: a large rebuild
+  // writes them in parts, a thread each. `tops` keeps the highest key of
+  // each leaf, for the level above.
+  const size_t leaves = std::max<size_t>(1, (count + most - 1) / most);
+  std::vector<uint8_t> tops(leaves * k);
+  const size_t leaf_parts = ndx_worker_parts(leaves, kLeastLeafPart);
+  std::vector<uint32_t> part_bound(leaf_parts, 0);
+  std::vector<std::string> part_failed(leaf_parts);
+  ndx_run_parts(leaf_parts, leaves, [&](size_t part, size_t begin, size_t end) {
+    std::vector<uint8_t> run;
+    run.reserve(std::min(end - begin, kBlocksPerWrite) * kNdxBlockSize);
+    uint32_t bound = 0;
+    size_t run_start = begin;
+    for (size_t leaf = begin; leaf < end; ++leaf) {
+      const size_t first = leaf * most;
+      const size_t n = std::min(most, count - std::min(count, first));
+      run.resize(run.size() + kNdxBlockSize);
+      std::span<uint8_t> out_block = std::span<uint8_t>(run).subspan(run.size() - kNdxBlockSize);
+      put32(out_block, 0, static_cast<uint32_t>(n));
+      for (size_t j = 0; j < n; ++j) {
+        const size_t at = 4 + j * e;
+        const uint32_t record = record_of(first + j);
+        put32(out_block, at + 4, record);
+        bound = std::max(bound, record);
+        key_into(first + j, out_block.data() + at + 8);
+      }
+      if (n) key_into(first + n - 1, tops.data() + leaf * k);
+      if (run.size() == kBlocksPerWrite * kNdxBlockSize || leaf + 1 == end) {
+        if (part_failed[part].empty() && !out.write_unobserved(uint32_t(1 + run_start), run, &part_failed[part]) &&
+            part_failed[part].empty())
+          part_failed[part] = "write error";
+        run.clear();
+        run_start = leaf + 1;
+      }
+    }
+    part_bound[part] = bound;
+  });
+  const uint32_t record_bound = *std::max_element(part_bound.begin(), part_bound.end());
+  for (const std::string& failed : part_failed)
+    if (why.empty() && !failed.empty()) why = failed;
+  out.note_written();
 
-  // Leaves. `level` keeps each block written and its highest key.
+  // Interior levels until one block is left: the root. `level` keeps each
+  // block of the level below and its highest key.
+  BlockWriter writer(out, static_cast<uint32_t>(1 + leaves));
   struct Written {
     uint32_t block;
     NdxKey top;
   };
   std::vector<Written> level;
-  level.reserve(count / most + 1);
-  uint32_t record_bound = 0;
-  size_t i = 0;
-  do {
-    const size_t n = std::min(most, count - i);
-    const uint32_t block = writer.next_block();
-    std::span<uint8_t> out_block = writer.add();
-    put32(out_block, 0, static_cast<uint32_t>(n));
-    for (size_t j = 0; j < n; ++j) {
-      const size_t at = 4 + j * e;
-      const uint32_t record = record_of(i + j);
-      put32(out_block, at + 4, record);
-      record_bound = std::max(record_bound, record);
-      key_into(i + j, out_block.data() + at + 8);
-    }
-    NdxKey top(k, 0);
-    if (n) key_into(i + n - 1, top.data());
-    level.push_back({block, std::move(top)});
-    i += n;
-  } while (i < count);
-
-  // Interior levels until one block is left: the root.
+  if (leaves > 1) {
+    level.reserve(leaves);
+    for (size_t leaf = 0; leaf < leaves; ++leaf)
+      level.push_back({static_cast<uint32_t>(1 + leaf), NdxKey(tops.begin() + static_cast<std::ptrdiff_t>(leaf * k),
+                                                               tops.begin() + static_cast<std::ptrdiff_t>((leaf + 1) * k))});
+  } else {
+    level.push_back({1, {}});
+  }
+  give_back(tops);
   while (level.size() > 1) {
     const size_t fan = most + 1;
     std::vector<size_t> sizes(level.size() / fan, fan);
@@ -356,7 +438,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   h.root = level.front().block;
   h.block_count = writer.next_block();
   const bool synced = durability == Durability::synced;
-  if (!writer.finish(&why) || !out.resize(h.block_count, &why) ||
+  if (!why.empty() || !writer.finish(&why) || !out.resize(h.block_count, &why) ||
       !out.write(0, ndx_encode_header(h), &why) || (synced && !out.sync(&why)) ||
       !(synced ? dbf_replace_file(temp, im.path) : dbf_rename_file(temp, im.path))) {
     if (why.empty()) why = "cannot put the rebuilt index in place";
