@@ -107,6 +107,17 @@ class NdxFile {
   // record records[i]; with `records` empty, key i is record i + 1 (a whole
   // table in record order). Memory stays near key length + 4 bytes per entry.
   NdxStatus rebuild_flat(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // Rebuilds of several indexes at once (a reindex, a pack of a table with
+  // many): rebuild_staged() writes the new file as rebuild_flat() does and
+  // starts sending it to the disk, but leaves it beside the index, which
+  // stays as it was (its queued appends dropped: the new tree holds them);
+  // put_in_place() then waits until each staged file is on the disk, renames
+  // it over its index and syncs their folders once for all. A stop at any
+  // moment leaves each index file its whole old tree or its whole new one.
+  // Between the two, nothing else may use the staged indexes.
+  NdxStatus rebuild_staged(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // The status of each of `files` (one with nothing staged: good).
+  static std::vector<NdxStatus> put_in_place(std::span<NdxFile* const> files);
   // Writes every dirty block, in block order and few writes, then the header
   // if it changed. Costs nothing when nothing is dirty. A failure marks the
   // index damaged (only a rebuild may change it again).
@@ -172,9 +183,10 @@ class NdxFile {
   // in a new file renamed over the index. `synced`: the new file and the
   // folder are synced around the rename (a reindex, a pack); else the next
   // sync of the index covers the file and the rename (queued appends going
-  // in). With `sorted`, the entries are in (key, record) order already,
-  // each once.
-  enum class Durability { synced, at_next_sync };
+  // in); `staged`: the new file is left beside the index for
+  // put_in_place(). With `sorted`, the entries are in (key, record) order
+  // already, each once.
+  enum class Durability { synced, at_next_sync, staged };
   NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records,
                          Durability durability, bool sorted = false);
   struct Impl;

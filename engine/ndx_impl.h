@@ -16,6 +16,7 @@
 #pragma once
 
 #include <bit>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -110,6 +111,19 @@ struct NdxFile::Impl {
   std::string failed_write;
   uint32_t replacements = 0;  // new files renamed into the index's place
   bool rename_unsynced = false;  // the folder still to be synced after one
+  // A rebuilt tree written beside the index, waiting for put_in_place().
+  struct Staged {
+    NdxBlockFile file;
+    std::string path;  // NAME.NDX.NEW
+    NdxHeader header;
+    uint32_t record_bound = 0;
+  };
+  std::unique_ptr<Staged> staged;
+  // Makes the rebuilt tree in `file` (now in the index's place) the index's.
+  void take_rebuilt(NdxBlockFile file, const NdxHeader& h, uint32_t bound);
+  // The index as it was, and a rebuild that failed with `why`: what it held
+  // in memory (queued appends among it) is not all in its file.
+  NdxStatus rebuild_failed(const std::string& why);
 
   // The change in progress.
   std::vector<std::pair<uint32_t, NdxNodeRef>> pending;  // a handful of blocks

@@ -28,6 +28,12 @@ constexpr size_t kBlocksPerWrite = 256;  // 128 KiB a write
 // Leaves a thread writes at the least (a million entries make some 32,000).
 constexpr size_t kLeastLeafPart = 2048;
 
+// The folder part of a path ("" for none): files of one folder share a sync.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // Collects encoded blocks and writes them in runs of consecutive blocks.
 class BlockWriter {
  public:
@@ -94,11 +100,36 @@ uint64_t text_order(const uint8_t* key, size_t k) {
 // it with the same byte, so the order is the one a single pass makes.
 constexpr size_t kLeastSortPart = size_t(1) << 16;
 
+// The items a rebuild sorts: nothing is set when they are made, as every
+// one is written before it is read (a million would otherwise be cleared
+// for nothing, on one thread).
 template <typename Item>
-void radix_sort(std::vector<Item>& items) {
+struct Unset : std::allocator<Item> {
+  template <typename Other>
+  struct rebind {
+    using other = Unset<Other>;
+  };
+  Unset() = default;
+  template <typename Other>
+  Unset(const Unset<Other>&) {}
+  template <typename Other>
+  void construct(Other* at) {
+    ::new (static_cast<void*>(at)) Other;
+  }
+  template <typename Other, typename... Args>
+  void construct(Other* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) Other(std::forward<Args>(args)...);
+  }
+};
+template <typename Item>
+using SortItems = std::vector<Item, Unset<Item>>;
+
+template <typename Items>
+void radix_sort(Items& items) {
+  using Item = typename Items::value_type;
   const size_t total = items.size();
   const size_t parts = ndx_worker_parts(total, kLeastSortPart);
-  std::vector<Item> spare(total);
+  Items spare(total);
   using Counts = std::array<size_t, 256>;
   // One pass by the byte `digit` gives, over counts of it taken per part in
   // the present order.
@@ -277,7 +308,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   // entry; a unique index keeps the first record of each key), as `count`
   // entries, the record of each and its key.
   size_t count = 0;
-  std::vector<PrefixEntry> whole;  // keys all in their prefix
+  SortItems<PrefixEntry> whole;  // keys all in their prefix
   std::vector<SortItem> items;     // longer keys: the prefix and where the key lies in `flat`
   if (sorted) {
     count = total;
@@ -297,7 +328,9 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     give_back(records);
     radix_sort(whole);
     count = whole.size();
-    if (count > 0) {
+    // Records numbered in turn are each there once: only a unique index
+    // has entries to drop.
+    if (count > 0 && (!numbered || im.header.unique)) {
       size_t out = 1;
       for (size_t i = 1; i < count; ++i) {
         const PrefixEntry prev = whole[out - 1];
@@ -342,11 +375,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   NdxBlockFile out;
   std::string why;
   if (!out.create(temp, false, &why)) {
-    // As any failed rebuild below: what the index held is not all in its file.
-    why = temp + ": " + why;
-    im.damaged = true;
-    im.failed_write = why;
-    return im.failure(why);
+    return im.rebuild_failed(temp + ": " + why);
   }
   // Leaves, full to the brim, in the blocks from 1 up: a large rebuild
   // writes them in parts, a thread each. `tops` keeps the highest key of
@@ -437,34 +466,104 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   NdxHeader h = im.header;
   h.root = level.front().block;
   h.block_count = writer.next_block();
-  const bool synced = durability == Durability::synced;
   if (!why.empty() || !writer.finish(&why) || !out.resize(h.block_count, &why) ||
-      !out.write(0, ndx_encode_header(h), &why) || (synced && !out.sync(&why)) ||
-      !(synced ? dbf_replace_file(temp, im.path) : dbf_rename_file(temp, im.path))) {
-    if (why.empty()) why = "cannot put the rebuilt index in place";
+      !out.write(0, ndx_encode_header(h), &why)) {
     ::unlink(temp.c_str());
-    // The index file is as it was; what this index held in memory (queued
-    // appends among it) is not: only another rebuild can be trusted.
-    im.damaged = true;
-    im.failed_write = why;
-    return im.failure(why);
+    return im.rebuild_failed(why);
   }
-  im.file = std::move(out);
-  ++im.replacements;
-  im.rename_unsynced = !synced;
-  im.reset_cursor();
-  im.forget_leaf_hints();
-  im.record_bound = record_bound;
-  im.cache.clear();
-  im.dirty.clear();
-  im.header_dirty = false;
-  im.write_failed = false;
-  im.free_blocks.clear();
-  im.header = h;
-  im.file_blocks = h.block_count;
-  im.damaged = false;
-  im.failed_write.clear();
-  return NdxStatus::good();
+  switch (durability) {
+    case Durability::staged:
+      out.start_sync();
+      im.staged = std::make_unique<Impl::Staged>(Impl::Staged{std::move(out), temp, h, record_bound});
+      return NdxStatus::good();
+    case Durability::synced:
+      if (!out.sync(&why) || !dbf_replace_file(temp, im.path)) break;
+      im.take_rebuilt(std::move(out), h, record_bound);
+      return NdxStatus::good();
+    case Durability::at_next_sync:
+      if (!dbf_rename_file(temp, im.path)) break;
+      im.take_rebuilt(std::move(out), h, record_bound);
+      im.rename_unsynced = true;
+      return NdxStatus::good();
+  }
+  ::unlink(temp.c_str());
+  return im.rebuild_failed(why.empty() ? "cannot put the rebuilt index in place" : why);
+}
+
+NdxStatus NdxFile::Impl::rebuild_failed(const std::string& why) {
+  // The index file is as it was; what this index held in memory (queued
+  // appends among it) is not: only another rebuild can be trusted.
+  damaged = true;
+  failed_write = why;
+  return failure(why);
+}
+
+void NdxFile::Impl::take_rebuilt(NdxBlockFile rebuilt, const NdxHeader& h, uint32_t bound) {
+  file = std::move(rebuilt);
+  ++replacements;
+  rename_unsynced = false;
+  reset_cursor();
+  forget_leaf_hints();
+  record_bound = bound;
+  cache.clear();
+  dirty.clear();
+  header_dirty = false;
+  write_failed = false;
+  free_blocks.clear();
+  header = h;
+  file_blocks = h.block_count;
+  damaged = false;
+  failed_write.clear();
+}
+
+NdxStatus NdxFile::rebuild_staged(std::vector<uint8_t> keys, std::vector<uint32_t> records) {
+  impl_->drop_queue();
+  impl_->staged.reset();
+  return rebuild_tree(std::move(keys), std::move(records), Durability::staged);
+}
+
+std::vector<NdxStatus> NdxFile::put_in_place(std::span<NdxFile* const> files) {
+  std::vector<NdxStatus> status(files.size());
+  // Every file on the disk first (their writing started when each was
+  // made), then the renames, then each folder synced once.
+  for (size_t i = 0; i < files.size(); ++i) {
+    Impl& im = *files[i]->impl_;
+    if (!im.staged) continue;
+    std::string why;
+    if (!im.staged->file.sync(&why)) {
+      ::unlink(im.staged->path.c_str());
+      im.staged.reset();
+      status[i] = im.rebuild_failed(why);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> folders;  // each folder, and a file in it
+  std::vector<size_t> renamed;
+  for (size_t i = 0; i < files.size(); ++i) {
+    Impl& im = *files[i]->impl_;
+    if (!im.staged) continue;
+    std::unique_ptr<Impl::Staged> staged = std::move(im.staged);
+    if (!dbf_rename_file(staged->path, im.path)) {
+      ::unlink(staged->path.c_str());
+      status[i] = im.rebuild_failed("cannot put the rebuilt index in place");
+      continue;
+    }
+    im.take_rebuilt(std::move(staged->file), staged->header, staged->record_bound);
+    renamed.push_back(i);
+    const std::string folder = folder_of(im.path);
+    if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; }))
+      folders.emplace_back(folder, im.path);
+  }
+  for (const auto& [folder, path] : folders) {
+    if (dbf_sync_folder(path)) continue;
+    // The renames are made, but may not last: the next sync tries again.
+    for (const size_t i : renamed) {
+      Impl& im = *files[i]->impl_;
+      if (folder_of(im.path) != folder) continue;
+      im.rename_unsynced = true;
+      status[i] = im.failure("cannot sync its folder");
+    }
+  }
+  return status;
 }
 
 }  // namespace engine

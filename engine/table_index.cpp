@@ -183,7 +183,11 @@ int sync_indexes(const TableSlot& t) {
   return result;
 }
 
-int rebuild_index(int handle) {
+namespace {
+
+// Reads the keys of every record for index `handle` and writes its new tree:
+// in place at once, or staged for NdxFile::put_in_place().
+int make_tree(int handle, bool staged) {
   IndexSlot* ix = index_at(handle);
   if (!ix) return fail(E4::index_missing, "index handle " + std::to_string(handle));
   TableSlot* t = table_at(ix->table);
@@ -197,10 +201,43 @@ int rebuild_index(int handle) {
   std::vector<uint8_t> keys(count * k);
   size_t bad = 0;
   if (!table_keys(*t, *ix, keys, &bad)) return fail(E4::read, t->file_name + " record " + std::to_string(bad));
-  if (NdxStatus st = ix->file->rebuild_flat(std::move(keys), {}); !st.ok)
-    return index_fail(*ix, st);
-  if (NdxStatus st = ix->file->flush(); !st.ok) return index_fail(*ix, st);
-  return keep_lock(*ix);
+  NdxStatus st = staged ? ix->file->rebuild_staged(std::move(keys), {}) : ix->file->rebuild_flat(std::move(keys), {});
+  if (!st.ok) return index_fail(*ix, st);
+  return r4success;
+}
+
+// After a rebuild: nothing is dirty, but the lock belongs on the new file.
+int settle_rebuilt(IndexSlot& ix) {
+  if (NdxStatus st = ix.file->flush(); !st.ok) return index_fail(ix, st);
+  return keep_lock(ix);
+}
+
+}  // namespace
+
+int rebuild_index(int handle) {
+  if (make_tree(handle, false) < 0) return r4error;
+  return settle_rebuilt(*index_at(handle));
+}
+
+int rebuild_indexes(int table) {
+  TableSlot* t = table_at(table);
+  if (!t) return r4success;
+  const std::vector<int> all = t->indexes;
+  int result = r4success;
+  std::vector<int> made;
+  for (const int h : all) {
+    if (make_tree(h, true) < 0) result = r4error;
+    else made.push_back(h);
+  }
+  std::vector<NdxFile*> files;
+  for (const int h : made) files.push_back(index_at(h)->file.get());
+  const std::vector<NdxStatus> placed = NdxFile::put_in_place(files);
+  for (size_t i = 0; i < made.size(); ++i) {
+    IndexSlot& ix = *index_at(made[i]);
+    if (!placed[i].ok) result = index_fail(ix, placed[i]);
+    else if (settle_rebuilt(ix) < 0) result = r4error;
+  }
+  return result;
 }
 
 int close_indexes(int table) {
