@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class NdxBlockFile;
+
 struct NdxStatus {
   bool ok = true;
   std::string message;  // names the file and what is wrong
@@ -189,6 +191,15 @@ class NdxFile {
   enum class Durability { synced, at_next_sync, staged };
   NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records,
                          Durability durability, bool sorted = false);
+  // The rest of a new tree whose leaves are in blocks 1 .. `leaves` of
+  // `out` (the new file at `temp`; `tops` the highest key of each leaf):
+  // the interior levels, the header, and the file put in the index's place
+  // as `durability` says. `why`: a failure met writing the leaves.
+  NdxStatus finish_tree(NdxBlockFile out, const std::string& temp, std::vector<uint8_t> tops, size_t leaves,
+                        uint32_t record_bound, Durability durability, std::string why);
+  // The queued appends merged into the tree as it is read, leaf by leaf,
+  // written afresh into a new file (ndx_merge.cpp).
+  NdxStatus merge_queue(std::vector<uint8_t> keys, std::vector<uint32_t> records);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -78,9 +78,13 @@ struct NdxFile::Impl {
   // (key, record) order: the positions of the entries, sorted
   // (ndx_rebuild.cpp).
   std::vector<uint32_t> key_order(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records) const;
-  // The entries of the subtree at `block`, appended flat; false on damage.
-  bool gather(uint32_t block, int depth, std::vector<uint8_t>* keys, std::vector<uint32_t>* records,
-              NdxStatus* status);
+  // ---- ndx_merge.cpp ----
+  // The blocks of the tree's leaves, in key order (the interior blocks read
+  // once each, not kept); false on damage.
+  bool leaf_blocks(std::vector<uint32_t>* out, NdxStatus* status);
+  // Makes NAME.NDX.NEW afresh for a new tree; false (the index marked as a
+  // failed rebuild leaves it) when it cannot be made.
+  bool create_new_file(NdxBlockFile* out, std::string* temp, NdxStatus* status);
   // Where appends of each key go (entries above record_bound): see
   // ndx_append_hints.h. A split forgets the leaf it splits; a remove, a
   // rebuild or a change given up forgets them all.

@@ -18,13 +18,13 @@
 #include <unistd.h>
 
 #include "engine/dbf_file.h"
+#include "engine/ndx_block_writer.h"
 #include "engine/ndx_impl.h"
 #include "engine/ndx_workers.h"
 
 namespace engine {
 namespace {
 
-constexpr size_t kBlocksPerWrite = 256;  // 128 KiB a write
 // Leaves a thread writes at the least (a million entries make some 32,000).
 constexpr size_t kLeastLeafPart = 2048;
 
@@ -33,39 +33,6 @@ std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
-
-// Collects encoded blocks and writes them in runs of consecutive blocks.
-class BlockWriter {
- public:
-  BlockWriter(NdxBlockFile& file, uint32_t first) : file_(file), next_(first), start_(first) {
-    buffer_.reserve(kBlocksPerWrite * kNdxBlockSize);
-  }
-  uint32_t next_block() const { return next_; }
-  std::span<uint8_t> add() {
-    if (buffer_.size() >= kBlocksPerWrite * kNdxBlockSize) flush_buffer();
-    buffer_.resize(buffer_.size() + kNdxBlockSize);
-    ++next_;
-    return std::span<uint8_t>(buffer_).subspan(buffer_.size() - kNdxBlockSize);
-  }
-  bool finish(std::string* why) {
-    flush_buffer();
-    if (!ok_ && why) *why = why_;
-    return ok_;
-  }
-
- private:
-  void flush_buffer() {
-    if (ok_ && !buffer_.empty()) ok_ = file_.write(start_, buffer_, &why_);
-    start_ = next_;
-    buffer_.clear();
-  }
-  NdxBlockFile& file_;
-  uint32_t next_;
-  uint32_t start_;
-  std::vector<uint8_t> buffer_;
-  bool ok_ = true;
-  std::string why_;
-};
 
 struct SortItem {
   uint64_t prefix;
@@ -370,13 +337,10 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     else std::memcpy(out, flat.data() + static_cast<size_t>(items[i].index) * k, k);
   };
 
-  const std::string temp = im.path + ".NEW";
-  ::unlink(temp.c_str());
   NdxBlockFile out;
+  std::string temp;
+  if (NdxStatus made; !im.create_new_file(&out, &temp, &made)) return made;
   std::string why;
-  if (!out.create(temp, false, &why)) {
-    return im.rebuild_failed(temp + ": " + why);
-  }
   // Leaves, full to the brim, in the blocks from 1 up: a large rebuild
   // writes them in parts, a thread each. `tops` keeps the highest key of
   // each leaf, for the level above.
@@ -419,9 +383,18 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     if (why.empty() && !failed.empty()) why = failed;
   out.note_written();
 
+  return finish_tree(std::move(out), temp, std::move(tops), leaves, record_bound, durability, std::move(why));
+}
+
+NdxStatus NdxFile::finish_tree(NdxBlockFile out, const std::string& temp, std::vector<uint8_t> tops, size_t leaves,
+                               uint32_t record_bound, Durability durability, std::string why) {
+  Impl& im = *impl_;
+  const size_t k = im.key_length();
+  const size_t e = im.header.entry_size;
+  const size_t most = im.header.keys_per_block;
   // Interior levels until one block is left: the root. `level` keeps each
   // block of the level below and its highest key.
-  BlockWriter writer(out, static_cast<uint32_t>(1 + leaves));
+  NdxBlockWriter writer(out, static_cast<uint32_t>(1 + leaves));
   struct Written {
     uint32_t block;
     NdxKey top;
