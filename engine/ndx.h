@@ -95,6 +95,13 @@ class NdxFile {
   // (by take_error() for a cursor operation) and the queued entries are not
   // kept, as any change that fails.
   NdxStatus insert(std::span<const uint8_t> key, uint32_t record);
+  // The same for the entry of a record just added after every record of its
+  // table: in a sound index its record is above every entry's, so a non-unique
+  // index queues it without looking at the tree for its highest record, and
+  // the queue goes in by whole comparisons (key and record) all the same.
+  // Should the index hold the very entry already (an index left behind by
+  // its table), that is reported when the queue goes in.
+  NdxStatus append(std::span<const uint8_t> key, uint32_t record);
   NdxStatus remove(std::span<const uint8_t> key, uint32_t record);
   // Replaces the whole tree with these entries (any order; sorted here),
   // written bottom-up with full leaves. Used by reindex and pack. Repeated
@@ -174,6 +181,8 @@ class NdxFile {
 
  private:
   NdxFile();
+  // Puts an append into the queue (checked by the caller).
+  NdxStatus queue(std::span<const uint8_t> key, uint32_t record);
   // One entry into the tree (insert without the queue).
   NdxStatus insert_one(std::span<const uint8_t> key, uint32_t record);
   // Puts the queued appends into the tree, if any wait. Const because the
@@ -200,6 +209,9 @@ class NdxFile {
   // The queued appends merged into the tree as it is read, leaf by leaf,
   // written afresh into a new file (ndx_merge.cpp).
   NdxStatus merge_queue(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // The queued appends put into the tree where it stands, a leaf at a time
+  // (ndx_merge_in_place.cpp).
+  NdxStatus merge_in_place(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

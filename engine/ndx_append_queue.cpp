@@ -6,9 +6,9 @@
 // queue goes into the tree before anything reads or otherwise changes the
 // index, at a flush and at close, or when kNdxQueueBytes have gathered:
 //
-//  - A few beside the tree go in one by one, as any insert, in key order (so
-//    that the entries of one leaf go in together, mostly straight to the
-//    leaf its key's appends go to).
+//  - A few beside the tree go in where it stands, a leaf at a time: each
+//    leaf that takes entries takes all of its own together, with the new
+//    leaves they need (ndx_merge_in_place.cpp).
 //  - Many (at least kBulk, and an eighth of the entries the tree may hold)
 //    go in with the tree written afresh: its leaves read in order and the
 //    queued entries, sorted, merged in among theirs as they pass, into full
@@ -48,27 +48,14 @@ NdxStatus NdxFile::apply_queue() const {
     ~Applying() { flag = false; }
   } applying(im.applying);
 
-  NdxStatus status;
   const uint64_t room = uint64_t(im.header.block_count) * im.header.keys_per_block;
-  if (m >= kBulk && uint64_t(m) * 8 >= room) {
-    status = self.merge_queue(std::move(keys), std::move(records));
-    if (!status.ok) {
-      im.damaged = true;
-      im.reset_cursor();
-      return status;
-    }
-  } else {
-    // In key order, so that each leaf takes its entries one after another
-    // (its blocks at hand, splits where the entries stand).
-    const std::vector<uint32_t> order = m > 1 ? im.key_order(keys, records) : std::vector<uint32_t>{0};
-    for (const uint32_t i : order) {
-      status = self.insert_one(std::span<const uint8_t>(keys).subspan(size_t(i) * k, k), records[i]);
-      if (!status.ok) {
-        im.damaged = true;
-        im.reset_cursor();
-        return status;
-      }
-    }
+  const bool afresh = m >= kBulk && uint64_t(m) * 8 >= room;
+  const NdxStatus status =
+      afresh ? self.merge_queue(std::move(keys), std::move(records)) : self.merge_in_place(keys, records);
+  if (!status.ok) {
+    im.damaged = true;
+    im.reset_cursor();
+    return status;
   }
   im.cursor.clear();
   im.off = Impl::Off::none;

@@ -64,8 +64,9 @@ struct NdxFile::Impl {
   uint32_t record_bound = kNoRecordBound;
   bool record_bound_sought = false;  // tried once since opening: not again
   // Appended entries not yet in the tree (ndx_append_queue.cpp): keys back
-  // to back and their records, which rise, all above record_bound (which
-  // stays the tree's own until they go in).
+  // to back and their records, which rise, above record_bound when it is
+  // known (which stays the tree's own until they go in); appends a table
+  // vouches for are queued with the bound not known (NdxFile::append).
   std::vector<uint8_t> queued_keys;
   std::vector<uint32_t> queued_records;
   bool applying = false;  // the queue is going into the tree

@@ -153,7 +153,7 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     ix.key.resize(ix.key_type == 'C' ? size_t(ix.key_length) : 8);
     index_key_into(ix, record, ix.key);
-    if (NdxStatus st = ix.file->insert(ix.key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
+    if (NdxStatus st = ix.file->append(ix.key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
     if (keep_lock(ix) < 0) result = r4error;
   }
   return result;
