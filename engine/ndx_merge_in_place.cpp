@@ -1,13 +1,15 @@
-// Queued appends going into the tree where it stands, a leaf at a time:
-// the queued entries, sorted, are taken in turn; one descent finds the leaf
-// of the first, and every following entry below the separator to the right
-// of that leaf's path goes there too (an entry equal to the separator is
-// left for a descent of its own, where its record decides). The leaf's
-// entries and its new ones, merged, fill the leaf and as many new leaves as
-// they need, each full but the last; the parent takes the new leaves, and a
-// parent that overflows splits the same way, full blocks first, up to a new
-// root. Each leaf that takes entries is changed once, with its parents, as
-// one change (ndx_file.cpp): its blocks are written back with the others.
+// Queued appends going into the tree where it stands, a parent of leaves at
+// a time: the queued entries, sorted, are taken in turn; one descent finds
+// the leaf of the first, and every following entry below the separator to
+// the right of its parent's path goes under that parent too (an entry equal
+// to the separator is left for a descent of its own, where its record
+// decides). The run of the parent's leaves from the first one's leaf to the
+// last one's is taken apart, and its entries and the new ones, merged, fill
+// as many leaves as they need, each full but the last, in the run's blocks
+// first. The parent takes them in place of the run, and a parent that
+// overflows splits the same way, full blocks first, up to a new root. Each
+// run is one change (ndx_file.cpp): its blocks are written back with the
+// others, and each leaf is changed once.
 #include <algorithm>
 #include <cstring>
 
@@ -68,14 +70,19 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
   std::vector<NdxNodeRef>& nodes = im.change_nodes;
   std::vector<Impl::Step> path;
   NdxNode merged;
+  std::vector<uint32_t> run;  // the leaves taken apart, in order
   for (size_t i = 0; i < m;) {
     uint32_t record = queued_record(i);
     if (!im.descend_to(queued_key(i), &record, &nodes, &status)) return status;
     path = im.cursor;
-    // The separator to the right of the leaf: at the lowest level whose
-    // step is not to the last child (none: the leaf is the last of all).
+    // The leaves' parent (none: the root is the only leaf) takes every
+    // queued entry below the separator to the right of its path: at the
+    // lowest level above it whose step is not to the last child (none: the
+    // parent is the last of its level).
+    const bool parented = path.size() >= 2;
+    const size_t parent_level = parented ? path.size() - 2 : 0;
     std::vector<uint8_t> bound;
-    for (size_t level = path.size() - 1; level-- > 0;) {
+    for (size_t level = parent_level; parented && level-- > 0;) {
       const NdxNode& node = *nodes[level];
       if (static_cast<size_t>(path[level].slot) < node.count(k)) {
         const Key separator = node.key(static_cast<size_t>(path[level].slot), k);
@@ -86,40 +93,57 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
     size_t end = i + 1;
     while (end < m && (bound.empty() || im.compare_keys(queued_key(end), bound) < 0)) ++end;
 
-    // The leaf's entries and the new ones, in order.
-    const NdxNode& leaf = *nodes.back();
-    const size_t n = leaf.records.size();
+    // The run of the parent's leaves they go into: from the leaf of the
+    // first to the first whose separator lies above the last of them.
+    const size_t first_slot = parented ? static_cast<size_t>(path[parent_level].slot) : 0;
+    size_t last_slot = first_slot;
+    if (parented) {
+      const NdxNode& parent = *nodes[parent_level];
+      const size_t n = parent.count(k);
+      const Key last = queued_key(end - 1);
+      while (last_slot < n && im.compare_keys(parent.key(last_slot, k), last) <= 0) ++last_slot;
+      run.assign(parent.children.begin() + std::ptrdiff_t(first_slot),
+                 parent.children.begin() + std::ptrdiff_t(last_slot + 1));
+    } else {
+      run.assign(1, path.back().block);
+    }
+
+    // Their entries and the new ones, in order.
     merged.keys.clear();
     merged.records.clear();
-    merged.keys.reserve((n + end - i) * k);
-    merged.records.reserve(n + end - i);
-    size_t old = 0;
-    for (size_t q = i; q < end; ++q) {
-      const Key key = queued_key(q);
-      const uint32_t rec = queued_record(q);
-      while (old < n) {
-        const int c = im.compare_entries(leaf.key(old, k), leaf.records[old], key, rec);
-        if (c > 0) break;
-        if (c == 0)
-          return im.failure("record " + std::to_string(rec) + " is already in the index under this key");
-        merged.keys.insert(merged.keys.end(), leaf.keys.begin() + std::ptrdiff_t(old * k),
-                           leaf.keys.begin() + std::ptrdiff_t((old + 1) * k));
-        merged.records.push_back(leaf.records[old]);
-        ++old;
+    size_t q = i;
+    for (const uint32_t block : run) {
+      const NdxNodeRef leaf = im.load(block, &status);
+      if (!leaf) return status;
+      if (!leaf->leaf) return im.corrupt("block " + std::to_string(block) + ": not a leaf at the level of the leaves");
+      const size_t n = leaf->records.size();
+      for (size_t old = 0; old < n; ++old) {
+        const Key key = leaf->key(old, k);
+        const uint32_t rec = leaf->records[old];
+        for (; q < end; ++q) {
+          const int c = im.compare_entries(queued_key(q), queued_record(q), key, rec);
+          if (c > 0) break;
+          if (c == 0)
+            return im.failure("record " + std::to_string(rec) + " is already in the index under this key");
+          merged.keys.insert(merged.keys.end(), queued_key(q).begin(), queued_key(q).end());
+          merged.records.push_back(queued_record(q));
+        }
+        merged.keys.insert(merged.keys.end(), key.begin(), key.end());
+        merged.records.push_back(rec);
       }
-      merged.keys.insert(merged.keys.end(), key.begin(), key.end());
-      merged.records.push_back(rec);
     }
-    merged.keys.insert(merged.keys.end(), leaf.keys.begin() + std::ptrdiff_t(old * k), leaf.keys.end());
-    merged.records.insert(merged.records.end(), leaf.records.begin() + std::ptrdiff_t(old), leaf.records.end());
+    for (; q < end; ++q) {
+      merged.keys.insert(merged.keys.end(), queued_key(q).begin(), queued_key(q).end());
+      merged.records.push_back(queued_record(q));
+    }
 
     im.begin_change();
-    // The leaf and the new leaves after it, full but the last.
+    // Full leaves but the last, in the run's blocks first.
     const size_t total = merged.records.size();
-    std::vector<uint32_t> added;     // blocks after the one changed, at its level
-    std::vector<uint8_t> between;    // the separators before each of them
-    for (size_t from = 0; from < total; from += most) {
-      const size_t count = std::min(most, total - from);
+    std::vector<uint32_t> made;      // the new leaves' blocks
+    std::vector<uint8_t> between;    // the highest key of each but the last
+    for (size_t from = 0; from < total || made.empty(); from += most) {
+      const size_t count = std::min(most, total - std::min(total, from));
       NdxNode piece;
       piece.keys.assign(merged.keys.begin() + std::ptrdiff_t(from * k),
                         merged.keys.begin() + std::ptrdiff_t((from + count) * k));
@@ -129,12 +153,42 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
         const auto top = merged.keys.begin() + std::ptrdiff_t((from - 1) * k);
         between.insert(between.end(), top, top + std::ptrdiff_t(k));
       }
-      const uint32_t block = from == 0 ? path.back().block : im.allocate();
-      if (from > 0) added.push_back(block);
+      const uint32_t block = made.size() < run.size() ? run[made.size()] : im.allocate();
+      made.push_back(block);
       im.stage(block, std::move(piece));
     }
-    // Up the path while a level has new blocks to take.
+    for (size_t r = made.size(); r < run.size(); ++r) im.release(run[r]);
+
+    // The parent with the new leaves in place of the run; then up the path
+    // while a level has new blocks to take.
+    std::vector<uint32_t> added;
     size_t level = path.size() - 1;
+    if (parented) {
+      level = parent_level;
+      NdxNode parent = *nodes[parent_level];
+      parent.last_insert = -1;
+      parent.children.erase(parent.children.begin() + std::ptrdiff_t(first_slot),
+                            parent.children.begin() + std::ptrdiff_t(last_slot + 1));
+      parent.children.insert(parent.children.begin() + std::ptrdiff_t(first_slot), made.begin(), made.end());
+      parent.keys.erase(parent.keys.begin() + std::ptrdiff_t(first_slot * k),
+                        parent.keys.begin() + std::ptrdiff_t(last_slot * k));
+      parent.keys.insert(parent.keys.begin() + std::ptrdiff_t(first_slot * k), between.begin(), between.end());
+      between.clear();
+      const uint32_t block = path[parent_level].block;
+      if (parent.count(k) <= most) {
+        im.stage(block, std::move(parent));
+      } else {
+        std::vector<NdxNode> pieces =
+            cut_interior(parent, interior_sizes(parent.children.size(), most + 1), k, &between);
+        for (size_t p = 0; p < pieces.size(); ++p) {
+          const uint32_t piece_block = p == 0 ? block : im.allocate();
+          if (p > 0) added.push_back(piece_block);
+          im.stage(piece_block, std::move(pieces[p]));
+        }
+      }
+    } else {
+      added.assign(made.begin() + 1, made.end());
+    }
     while (!added.empty()) {
       NdxNode upper;
       upper.leaf = false;
@@ -145,6 +199,7 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
         upper.children.push_back(path[0].block);
         block = im.allocate();
         im.header.root = block;
+        path[0].block = block;  // should the new root overflow too, the next goes above it
       } else {
         --level;
         upper = *nodes[level];
@@ -165,10 +220,6 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
         const uint32_t piece_block = p == 0 ? block : im.allocate();
         if (p > 0) added.push_back(piece_block);
         im.stage(piece_block, std::move(pieces[p]));
-      }
-      if (level == 0 && im.header.root == block && path[0].block != block) {
-        // A new root that overflowed at once: another level above it.
-        path[0].block = block;
       }
     }
     status = im.commit();
