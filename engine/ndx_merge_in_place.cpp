@@ -4,7 +4,7 @@
 // the right of its parent's path goes under that parent too (an entry equal
 // to the separator is left for a descent of its own, where its record
 // decides). The run of the parent's leaves from the first one's leaf to the
-// last one's is taken apart, and its entries and the new ones, merged, fill
+// last one's (cut where leaves that take nothing lie between) is taken apart, and its entries and the new ones, merged, fill
 // as many leaves as they need, each full but the last, in the run's blocks
 // first. The parent takes them in place of the run, and a parent that
 // overflows splits the same way, full blocks first, up to a new root. Each
@@ -71,6 +71,47 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
   std::vector<Impl::Step> path;
   NdxNode merged;
   std::vector<uint32_t> run;  // the leaves taken apart, in order
+  // Their nodes: as held (cached, or changed and not yet written), else
+  // read from the file, each stretch of consecutive blocks in one read.
+  std::vector<NdxNodeRef> held;
+  std::vector<NdxNode> read;
+  std::vector<uint8_t> bytes;
+  auto read_run = [&](const std::vector<uint32_t>& blocks, std::vector<NdxNodeRef>* found, NdxStatus* st) {
+    found->assign(blocks.size(), nullptr);
+    if (read.size() < blocks.size()) read.resize(blocks.size());
+    for (size_t r = 0; r < blocks.size(); ++r) {
+      if (const NdxNodeRef* hit = im.cache.find(blocks[r])) (*found)[r] = *hit;
+      else if (const NdxNodeRef* dirty = im.dirty.find(blocks[r])) (*found)[r] = *dirty;
+    }
+    std::string why;
+    for (size_t r = 0; r < blocks.size();) {
+      if ((*found)[r]) {
+        ++r;
+        continue;
+      }
+      size_t n = 1;
+      while (r + n < blocks.size() && !(*found)[r + n] && blocks[r + n] == blocks[r] + n) ++n;
+      if (blocks[r] < 1 || uint64_t(blocks[r]) + n > im.header.block_count) {
+        *st = im.corrupt("block " + std::to_string(blocks[r]) + " outside the " +
+                         std::to_string(im.header.block_count) + " blocks");
+        return false;
+      }
+      bytes.resize(n * kNdxBlockSize);
+      if (!im.file.read(blocks[r], bytes, &why)) {
+        *st = im.corrupt(why);
+        return false;
+      }
+      for (size_t j = 0; j < n; ++j) {
+        if (!ndx_decode_node(std::span<const uint8_t>(bytes).subspan(j * kNdxBlockSize, kNdxBlockSize), im.header,
+                             &read[r + j], &why)) {
+          *st = im.corrupt("block " + std::to_string(blocks[r] + j) + ": " + why);
+          return false;
+        }
+      }
+      r += n;
+    }
+    return true;
+  };
   for (size_t i = 0; i < m;) {
     uint32_t record = queued_record(i);
     if (!im.descend_to(queued_key(i), &record, &nodes, &status)) return status;
@@ -90,21 +131,38 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
         break;
       }
     }
-    size_t end = i + 1;
-    while (end < m && (bound.empty() || im.compare_keys(queued_key(end), bound) < 0)) ++end;
-
-    // The run of the parent's leaves they go into: from the leaf of the
-    // first to the first whose separator lies above the last of them.
+    // The run of the parent's leaves they go into, from the leaf of the
+    // first on: each next entry joins while the children it may go to (by
+    // its key alone: from the first whose separator is not below it to the
+    // first whose separator is above it) begin within one leaf of the run's
+    // end. A leaf that takes nothing is taken apart only between two that
+    // do (their entries then fill fewer leaves); past that the next entry
+    // starts a run of its own.
     const size_t first_slot = parented ? static_cast<size_t>(path[parent_level].slot) : 0;
     size_t last_slot = first_slot;
+    size_t end = i + 1;
     if (parented) {
       const NdxNode& parent = *nodes[parent_level];
       const size_t n = parent.count(k);
-      const Key last = queued_key(end - 1);
-      while (last_slot < n && im.compare_keys(parent.key(last_slot, k), last) <= 0) ++last_slot;
+      auto slot_where = [&](Key key, bool above) {  // first separator >= key, or > key
+        size_t lo = 0, hi = n;
+        while (lo < hi) {
+          const size_t mid = (lo + hi) / 2;
+          const int c = im.compare_keys(parent.key(mid, k), key);
+          if (c < 0 || (above && c == 0)) lo = mid + 1;
+          else hi = mid;
+        }
+        return lo;
+      };
+      last_slot = std::max(first_slot, slot_where(queued_key(i), true));
+      for (; end < m && (bound.empty() || im.compare_keys(queued_key(end), bound) < 0); ++end) {
+        if (slot_where(queued_key(end), false) > last_slot + 2) break;
+        last_slot = std::max(last_slot, slot_where(queued_key(end), true));
+      }
       run.assign(parent.children.begin() + std::ptrdiff_t(first_slot),
                  parent.children.begin() + std::ptrdiff_t(last_slot + 1));
     } else {
+      end = m;
       run.assign(1, path.back().block);
     }
 
@@ -112,10 +170,10 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
     merged.keys.clear();
     merged.records.clear();
     size_t q = i;
-    for (const uint32_t block : run) {
-      const NdxNodeRef leaf = im.load(block, &status);
-      if (!leaf) return status;
-      if (!leaf->leaf) return im.corrupt("block " + std::to_string(block) + ": not a leaf at the level of the leaves");
+    if (!read_run(run, &held, &status)) return status;
+    for (size_t r = 0; r < run.size(); ++r) {
+      const NdxNode* leaf = held[r] ? held[r].get() : &read[r];
+      if (!leaf->leaf) return im.corrupt("block " + std::to_string(run[r]) + ": not a leaf at the level of the leaves");
       const size_t n = leaf->records.size();
       for (size_t old = 0; old < n; ++old) {
         const Key key = leaf->key(old, k);
