@@ -167,10 +167,17 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
     }
 
     // Their entries and the new ones, in order.
-    merged.keys.clear();
-    merged.records.clear();
-    size_t q = i;
     if (!read_run(run, &held, &status)) return status;
+    size_t total = end - i;
+    for (size_t r = 0; r < run.size(); ++r) total += (held[r] ? held[r].get() : &read[r])->records.size();
+    merged.keys.resize(total * k);
+    merged.records.resize(total);
+    size_t out = 0;
+    auto put = [&](const uint8_t* key, uint32_t rec) {
+      std::memcpy(merged.keys.data() + out * k, key, k);
+      merged.records[out++] = rec;
+    };
+    size_t q = i;
     for (size_t r = 0; r < run.size(); ++r) {
       const NdxNode* leaf = held[r] ? held[r].get() : &read[r];
       if (!leaf->leaf) return im.corrupt("block " + std::to_string(run[r]) + ": not a leaf at the level of the leaves");
@@ -183,21 +190,15 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
           if (c > 0) break;
           if (c == 0)
             return im.failure("record " + std::to_string(rec) + " is already in the index under this key");
-          merged.keys.insert(merged.keys.end(), queued_key(q).begin(), queued_key(q).end());
-          merged.records.push_back(queued_record(q));
+          put(queued_key(q).data(), queued_record(q));
         }
-        merged.keys.insert(merged.keys.end(), key.begin(), key.end());
-        merged.records.push_back(rec);
+        put(key.data(), rec);
       }
     }
-    for (; q < end; ++q) {
-      merged.keys.insert(merged.keys.end(), queued_key(q).begin(), queued_key(q).end());
-      merged.records.push_back(queued_record(q));
-    }
+    for (; q < end; ++q) put(queued_key(q).data(), queued_record(q));
 
     im.begin_change();
     // Full leaves but the last, in the run's blocks first.
-    const size_t total = merged.records.size();
     std::vector<uint32_t> made;      // the new leaves' blocks
     std::vector<uint8_t> between;    // the highest key of each but the last
     for (size_t from = 0; from < total || made.empty(); from += most) {
