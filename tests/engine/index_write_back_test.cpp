@@ -29,6 +29,16 @@ class WriteBackTest : public TableTest {
   void append_many(int from, int to) {
     for (int i = from; i < to; ++i) append({ref_of(i).c_str(), 1 + (i * 37) % 50, "", double(i)});
   }
+  // A ledger of 2000 records whose two indexes hold only the first 300
+  // (the rest appended with no index open), everything closed.
+  void make_indexes_behind() {
+    make_ledger({}, true);
+    append_many(0, 300);
+    d4close_every();
+    ASSERT_GE(d4open_table("LEDGER"), 0);
+    append_many(300, 2000);
+    d4close_every();
+  }
 };
 
 TEST_F(WriteBackTest, AppendsReachTheIndexFilesAtAFlushAndAFlushWithNothingToDoWritesNothing) {
@@ -92,12 +102,7 @@ TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBri
 // before: the old tree has 300 entries, the new one 2000.) The stray copy
 // a stopped rebuild leaves beside it is written over by the next.
 TEST_F(WriteBackTest, ARebuildStoppedAtAnyWriteLeavesEachIndexWholeOldOrNew) {
-  make_ledger({}, true);
-  append_many(0, 300);
-  d4close_every();
-  ASSERT_GE(d4open_table("LEDGER"), 0);
-  append_many(300, 2000);  // no index open: both fall behind
-  d4close_every();
+  make_indexes_behind();
   const auto ref_before = file_bytes("REF.NDX");
   const auto acc_before = file_bytes("ACCNO.NDX");
   // On one thread, and with the keys, the sort and the leaves shared among
@@ -147,12 +152,7 @@ TEST_F(WriteBackTest, ARebuildStoppedAtAnyWriteLeavesEachIndexWholeOldOrNew) {
 // stands in its place) still puts the others' new files in place, and says
 // which failed; that index keeps its whole old tree.
 TEST_F(WriteBackTest, AReindexThatCannotMakeOneNewFileStillRebuildsTheOthers) {
-  make_ledger({}, true);
-  append_many(0, 300);
-  d4close_every();
-  ASSERT_GE(d4open_table("LEDGER"), 0);
-  append_many(300, 2000);  // no index open: both fall behind
-  d4close_every();
+  make_indexes_behind();
   std::filesystem::create_directory("ACCNO.NDX.NEW");
   ASSERT_GE(d4open_table("LEDGER"), 0);
   ASSERT_GE(i4attach("ACCNO"), 0);
