@@ -155,8 +155,10 @@ NdxStatus NdxFile::Impl::write_back() {
   };
   // Blocks first, in runs of consecutive numbers, each in one write; the
   // header that reaches them last.
+  // (A run is written at most kWriteBlocks at a time.)
+  constexpr size_t kWriteBlocks = 256;
   std::vector<uint8_t> run;
-  run.reserve(dirty.size() * kNdxBlockSize);
+  run.reserve(std::min(dirty.size(), kWriteBlocks) * kNdxBlockSize);
   uint32_t run_start = 0;
   auto write_run = [&] {
     const bool ok = run.empty() || file.write(run_start, run, &why);
@@ -164,7 +166,7 @@ NdxStatus NdxFile::Impl::write_back() {
     return ok;
   };
   for (const auto& [block, node] : dirty.in_order()) {
-    if (!run.empty() && block != run_start + run.size() / kNdxBlockSize) {
+    if (!run.empty() && (block != run_start + run.size() / kNdxBlockSize || run.size() == kWriteBlocks * kNdxBlockSize)) {
       if (!write_run()) return give_up();
     }
     if (run.empty()) run_start = block;
@@ -286,6 +288,11 @@ NdxStatus NdxFile::sync() {
     impl_->rename_unsynced = false;
   }
   return NdxStatus::good();
+}
+
+bool NdxFile::flush_stays_in_place() const {
+  const Impl& im = *impl_;
+  return !im.rename_unsynced && !im.queue_goes_afresh();
 }
 
 bool NdxFile::dirty() const {
