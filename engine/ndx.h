@@ -131,10 +131,6 @@ class NdxFile {
   // if it changed. Costs nothing when nothing is dirty. A failure marks the
   // index damaged (only a rebuild may change it again).
   NdxStatus flush();
-  // Whether a flush now would change only the index file as it stands (no
-  // new file put in its place, no rename waiting for a sync): flushes of
-  // such indexes may run at once, each on a thread of its own.
-  bool flush_stays_in_place() const;
   // Waits until what was written to the file is on the disk; costs nothing
   // when nothing was written since the last sync.
   NdxStatus sync();

@@ -30,17 +30,10 @@ constexpr size_t kBulk = 1024;
 
 }  // namespace
 
-bool NdxFile::Impl::queue_goes_afresh() const {
-  const uint64_t m = queued_records.size();
-  const uint64_t room = uint64_t(header.block_count) * header.keys_per_block;
-  return m >= kBulk && m * 8 >= room;
-}
-
 NdxStatus NdxFile::apply_queue() const {
   Impl& im = *impl_;
   if (im.queued_records.empty() || im.applying) return NdxStatus::good();
   NdxFile& self = const_cast<NdxFile&>(*this);  // see the declaration
-  const bool afresh = im.queue_goes_afresh();
   std::vector<uint8_t> keys = std::move(im.queued_keys);
   std::vector<uint32_t> records = std::move(im.queued_records);
   im.drop_queue();
@@ -55,6 +48,8 @@ NdxStatus NdxFile::apply_queue() const {
     ~Applying() { flag = false; }
   } applying(im.applying);
 
+  const uint64_t room = uint64_t(im.header.block_count) * im.header.keys_per_block;
+  const bool afresh = m >= kBulk && uint64_t(m) * 8 >= room;
   const NdxStatus status =
       afresh ? self.merge_queue(std::move(keys), std::move(records)) : self.merge_in_place(keys, records);
   if (!status.ok) {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "engine/dbf_file.h"
@@ -98,10 +97,6 @@ bool NdxBlockFile::write(uint32_t block, std::span<const uint8_t> bytes, std::st
 
 void NdxBlockFile::note_written() {
   written_ = true;
-  // Flushes of several indexes may write at once: the observer hears of
-  // one write at a time.
-  static std::mutex one_at_a_time;
-  const std::lock_guard<std::mutex> hold(one_at_a_time);
   notify_write();
 }
 
@@ -129,7 +124,8 @@ bool NdxBlockFile::resize(uint64_t blocks, std::string* why) {
     return false;
   }
   if (::ftruncate(fd_, static_cast<off_t>(blocks * kNdxBlockSize)) != 0) return errno_fail(why, "cannot resize");
-  note_written();
+  written_ = true;
+  notify_write();
   return true;
 }
 

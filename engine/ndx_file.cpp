@@ -290,11 +290,6 @@ NdxStatus NdxFile::sync() {
   return NdxStatus::good();
 }
 
-bool NdxFile::flush_stays_in_place() const {
-  const Impl& im = *impl_;
-  return !im.rename_unsynced && !im.queue_goes_afresh();
-}
-
 bool NdxFile::dirty() const {
   return !impl_->queued_records.empty() ||
          (!impl_->write_failed && (!impl_->dirty.empty() || impl_->header_dirty));

@@ -71,9 +71,6 @@ struct NdxFile::Impl {
   std::vector<uint32_t> queued_records;
   bool applying = false;  // the queue is going into the tree
   uint32_t top_record() const { return queued_records.empty() ? record_bound : queued_records.back(); }
-  // Whether the queue goes in by writing the tree afresh into a new file
-  // (ndx_append_queue.cpp), rather than where the tree stands.
-  bool queue_goes_afresh() const;
   void drop_queue() {
     queued_keys.clear();
     queued_records.clear();

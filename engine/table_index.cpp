@@ -159,43 +159,16 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record) {
   return result;
 }
 
-namespace {
-
-// Flushes every index of `t` with changes waiting: at once, a thread each,
-// when there are several and each only writes its own file where it stands
-// (queued appends going into a large tree take longest); else one by one.
-// Failures are reported here, on the calling thread. `done`, when given,
-// gets the indexes flushed.
-int flush_each(const TableSlot& t, std::vector<const IndexSlot*>* done = nullptr) {
-  std::vector<IndexSlot*> waiting;
-  bool in_place = true;
-  for (const int h : t.indexes) {
-    IndexSlot& ix = engine_state().indexes[size_t(h)];
-    if (!ix.file || !ix.file->dirty()) continue;
-    waiting.push_back(&ix);
-    if (!ix.file->flush_stays_in_place()) in_place = false;
-  }
-  std::vector<NdxStatus> flushed(waiting.size());
-  auto flush_part = [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) flushed[i] = waiting[i]->file->flush();
-  };
-  if (in_place && waiting.size() > 1) ndx_run_parts(waiting.size(), waiting.size(), flush_part);
-  else flush_part(0, 0, waiting.size());
-  int result = r4success;
-  for (const NdxStatus& st : flushed)
-    if (!st.ok) result = flush_fail(st);
-  if (done) done->assign(waiting.begin(), waiting.end());
-  return result;
-}
-
-}  // namespace
-
 int flush_indexes(const TableSlot& t) {
-  int result = flush_each(t);
+  int result = r4success;
   for (int h : t.indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
+    if (!ix.file) continue;
+    if (ix.file->dirty()) {
+      if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
+    }
     // Appends a read put in by a rebuild left nothing dirty, but a new file.
-    if (ix.file && keep_lock(ix) < 0) result = r4error;
+    if (keep_lock(ix) < 0) result = r4error;
   }
   return result;
 }
@@ -270,14 +243,11 @@ int rebuild_indexes(int table) {
 int close_indexes(int table) {
   TableSlot* t = table_at(table);
   if (!t) return r4success;
-  std::vector<const IndexSlot*> flushed;
-  int result = flush_each(*t, &flushed);
+  int result = r4success;
   for (int h : t->indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     if (ix.file) {
-      // The others too: a write-back that failed before is tried once more.
-      if (std::find(flushed.begin(), flushed.end(), &ix) == flushed.end())
-        if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
+      if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
       if (NdxStatus st = ix.file->sync(); !st.ok) result = fail(E4::write, st.message);
     }
     ix = IndexSlot{};
