@@ -132,12 +132,11 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
       }
     }
     // The run of the parent's leaves they go into, from the leaf of the
-    // first on: each next entry joins while the children it may go to (by
-    // its key alone: from the first whose separator is not below it to the
-    // first whose separator is above it) begin within one leaf of the run's
-    // end. A leaf that takes nothing is taken apart only between two that
-    // do (their entries then fill fewer leaves); past that the next entry
-    // starts a run of its own.
+    // first on: each next entry joins while the child it goes to (by its
+    // key alone: the first whose separator is not below it) lies within one
+    // leaf of the run's end. A leaf that takes nothing is taken apart only
+    // between two that do (their entries then fill fewer leaves); past that
+    // the next entry starts a run of its own.
     const size_t first_slot = parented ? static_cast<size_t>(path[parent_level].slot) : 0;
     size_t last_slot = first_slot;
     size_t end = i + 1;
@@ -154,10 +153,13 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
         }
         return lo;
       };
-      last_slot = std::max(first_slot, slot_where(queued_key(i), true));
       for (; end < m && (bound.empty() || im.compare_keys(queued_key(end), bound) < 0); ++end) {
-        if (slot_where(queued_key(end), false) > last_slot + 2) break;
-        last_slot = std::max(last_slot, slot_where(queued_key(end), true));
+        const size_t low = slot_where(queued_key(end), false), high = slot_where(queued_key(end), true);
+        // A key that separators equal may go to any child from the first of
+        // them to the one after the last: its record decides, and the next
+        // descent finds which, unless the run reaches that far already.
+        if ((low == high ? low : high) > last_slot + 2) break;
+        last_slot = std::max(last_slot, high);
       }
       run.assign(parent.children.begin() + std::ptrdiff_t(first_slot),
                  parent.children.begin() + std::ptrdiff_t(last_slot + 1));

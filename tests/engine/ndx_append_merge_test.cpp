@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Into the one leaf of a small tree, which becomes a root over leaves.
         MergeCase{"into_a_lone_leaf", true, 20, 5, 900, 5, 1.3},
         // A few leaves each take a few entries, all over the tree.
-        MergeCase{"scattered", false, 20000, 4000, 1200, 4000, 1.1},
+        MergeCase{"scattered", false, 20000, 4000, 1200, 4000, 1.15},
         // A long run at one key: many new leaves under one parent, which
         // splits, and its parents, up to a new root.
         MergeCase{"one_long_run", true, 30000, 3, 3600, 1, 1.05},
