@@ -98,8 +98,8 @@ void radix_sort(Items& items) {
   const size_t parts = ndx_worker_parts(total, kLeastSortPart);
   Items spare(total);
   using Counts = std::array<size_t, 256>;
-  // One pass by the byte `digit` gives, over counts of it taken per part in
-  // the present order.
+  // One pass by the byte `digit`, from each part's counts of it in the
+  // present order; false (nothing moved) when every item has the same byte.
   auto pass = [&](std::vector<Counts> counts, auto digit) {
     Counts all{};
     for (const Counts& c : counts)
