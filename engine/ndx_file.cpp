@@ -125,7 +125,8 @@ void NdxFile::Impl::release(uint32_t block) {
 NdxStatus NdxFile::Impl::commit() {
   for (auto& [block, node] : pending) {
     if (std::find(released.begin(), released.end(), block) != released.end()) continue;
-    cache.put(block, node);
+    if (cache_changes) cache.put(block, node);
+    else cache.erase(block);  // read from the dirty set until written
     dirty.put(block, std::move(node));
   }
   for (const uint32_t b : released) {

@@ -214,8 +214,11 @@ struct NdxFile::Impl {
   void stage(uint32_t block, NdxNode node);
   uint32_t allocate();
   void release(uint32_t block);
-  // Ends the change: its blocks become dirty (written back when too many are).
+  // Ends the change: its blocks become dirty (written back when too many are),
+  // and cached too unless `cache_changes` is off (queued appends going in
+  // change many blocks that nothing reads again soon).
   NdxStatus commit();
+  bool cache_changes = true;
   // Writes every dirty block and the header if changed; a failure marks the
   // index damaged.
   NdxStatus write_back();

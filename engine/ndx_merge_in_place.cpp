@@ -66,6 +66,11 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
   auto queued_key = [&](size_t i) { return Key(keys.data() + size_t(order[i]) * k, k); };
   auto queued_record = [&](size_t i) { return records[order[i]]; };
   im.forget_leaf_hints();
+  struct Uncached {
+    bool& flag;
+    explicit Uncached(bool& f) : flag(f) { flag = false; }
+    ~Uncached() { flag = true; }
+  } uncached(im.cache_changes);
   NdxStatus status;
   std::vector<NdxNodeRef>& nodes = im.change_nodes;
   std::vector<Impl::Step> path;
