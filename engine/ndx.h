@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class NdxBlockFile;
+
 struct NdxStatus {
   bool ok = true;
   std::string message;  // names the file and what is wrong
@@ -93,6 +95,13 @@ class NdxFile {
   // (by take_error() for a cursor operation) and the queued entries are not
   // kept, as any change that fails.
   NdxStatus insert(std::span<const uint8_t> key, uint32_t record);
+  // The same for the entry of a record just added after every record of its
+  // table: in a sound index its record is above every entry's, so a non-unique
+  // index queues it without looking at the tree for its highest record, and
+  // the queue goes in by whole comparisons (key and record) all the same.
+  // Should the index hold the very entry already (an index left behind by
+  // its table), that is reported when the queue goes in.
+  NdxStatus append(std::span<const uint8_t> key, uint32_t record);
   NdxStatus remove(std::span<const uint8_t> key, uint32_t record);
   // Replaces the whole tree with these entries (any order; sorted here),
   // written bottom-up with full leaves. Used by reindex and pack. Repeated
@@ -107,6 +116,17 @@ class NdxFile {
   // record records[i]; with `records` empty, key i is record i + 1 (a whole
   // table in record order). Memory stays near key length + 4 bytes per entry.
   NdxStatus rebuild_flat(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // Rebuilds of several indexes at once (a reindex, a pack of a table with
+  // many): rebuild_staged() writes the new file as rebuild_flat() does and
+  // starts sending it to the disk, but leaves it beside the index, which
+  // stays as it was (its queued appends dropped: the new tree holds them);
+  // put_in_place() then waits until each staged file is on the disk, renames
+  // it over its index and syncs their folders once for all. A stop at any
+  // moment leaves each index file its whole old tree or its whole new one.
+  // Between the two, nothing else may use the staged indexes.
+  NdxStatus rebuild_staged(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // The status of each of `files` (one with nothing staged: good).
+  static std::vector<NdxStatus> put_in_place(std::span<NdxFile* const> files);
   // Writes every dirty block, in block order and few writes, then the header
   // if it changed. Costs nothing when nothing is dirty. A failure marks the
   // index damaged (only a rebuild may change it again).
@@ -161,6 +181,8 @@ class NdxFile {
 
  private:
   NdxFile();
+  // Puts an append into the queue (checked by the caller).
+  NdxStatus queue(std::span<const uint8_t> key, uint32_t record);
   // One entry into the tree (insert without the queue).
   NdxStatus insert_one(std::span<const uint8_t> key, uint32_t record);
   // Puts the queued appends into the tree, if any wait. Const because the
@@ -172,11 +194,24 @@ class NdxFile {
   // in a new file renamed over the index. `synced`: the new file and the
   // folder are synced around the rename (a reindex, a pack); else the next
   // sync of the index covers the file and the rename (queued appends going
-  // in). With `sorted`, the entries are in (key, record) order already,
-  // each once.
-  enum class Durability { synced, at_next_sync };
+  // in); `staged`: the new file is left beside the index for
+  // put_in_place(). With `sorted`, the entries are in (key, record) order
+  // already, each once.
+  enum class Durability { synced, at_next_sync, staged };
   NdxStatus rebuild_tree(std::vector<uint8_t> keys, std::vector<uint32_t> records,
                          Durability durability, bool sorted = false);
+  // The rest of a new tree whose leaves are in blocks 1 .. `leaves` of
+  // `out` (the new file at `temp`; `tops` the highest key of each leaf):
+  // the interior levels, the header, and the file put in the index's place
+  // as `durability` says. `why`: a failure met writing the leaves.
+  NdxStatus finish_tree(NdxBlockFile out, const std::string& temp, std::vector<uint8_t> tops, size_t leaves,
+                        uint32_t record_bound, Durability durability, std::string why);
+  // The queued appends merged into the tree as it is read, leaf by leaf,
+  // written afresh into a new file (ndx_merge.cpp).
+  NdxStatus merge_queue(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // The queued appends put into the tree where it stands, a leaf at a time
+  // (ndx_merge_in_place.cpp).
+  NdxStatus merge_in_place(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -90,6 +90,17 @@ bool NdxBlockFile::read(uint32_t block, std::span<uint8_t> out, std::string* why
 }
 
 bool NdxBlockFile::write(uint32_t block, std::span<const uint8_t> bytes, std::string* why) {
+  if (!write_unobserved(block, bytes, why)) return false;
+  note_written();
+  return true;
+}
+
+void NdxBlockFile::note_written() {
+  written_ = true;
+  notify_write();
+}
+
+bool NdxBlockFile::write_unobserved(uint32_t block, std::span<const uint8_t> bytes, std::string* why) const {
   if (read_only_) {
     if (why) *why = "the file is read-only";
     return false;
@@ -104,8 +115,6 @@ bool NdxBlockFile::write(uint32_t block, std::span<const uint8_t> bytes, std::st
     }
     done += static_cast<size_t>(n);
   }
-  written_ = true;
-  notify_write();
   return true;
 }
 
@@ -129,5 +138,9 @@ bool NdxBlockFile::sync(std::string* why) {
 }
 
 bool NdxBlockFile::sync_written(std::string* why) { return !written_ || sync(why); }
+
+void NdxBlockFile::start_sync() {
+  if (fd_ >= 0 && written_) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 
 }  // namespace engine

@@ -32,12 +32,21 @@ class NdxBlockFile {
   bool read(uint32_t block, std::span<uint8_t> out, std::string* why) const;
   // Writes `bytes` from the start of `block` (any number of whole blocks).
   bool write(uint32_t block, std::span<const uint8_t> bytes, std::string* why);
+  // The same from any thread, with nothing of this object changed and the
+  // observer not told: for the threads of a rebuild, writing blocks of a new
+  // file no index reads yet. The caller tells the observer when they are
+  // done, and counts the file written.
+  bool write_unobserved(uint32_t block, std::span<const uint8_t> bytes, std::string* why) const;
+  void note_written();
   // Cuts or extends the file to `blocks` blocks.
   bool resize(uint64_t blocks, std::string* why);
   // Waits until what was written is on the disk.
   bool sync(std::string* why);
   // The same when anything was written since the last sync.
   bool sync_written(std::string* why);
+  // Starts writing what was written to the disk and returns at once: a
+  // sync after it has less to wait for.
+  void start_sync();
 
  private:
   int fd_ = -1;

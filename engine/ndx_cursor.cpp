@@ -178,8 +178,10 @@ int NdxFile::Impl::route(const NdxNode& node, std::span<const uint8_t> key, cons
   // A record above every record of the tree goes after all the entries of
   // its key: into the child whose separator is above the key (entries equal
   // to the key at its start are lower in record order).
-  if (record_bound == kNoRecordBound) find_record_bound();
-  if (*record > record_bound) return after;
+  // (Queued appends going in do not seek a bound not known: the search
+  // below finds their child.)
+  if (record_bound == kNoRecordBound && !applying) find_record_bound();
+  if (record_bound != kNoRecordBound && *record > record_bound) return after;
   // Entries with equal keys are mostly added with rising record numbers,
   // after all the others: try the last candidate before searching.
   NdxKey& top = route_key;

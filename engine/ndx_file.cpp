@@ -125,7 +125,8 @@ void NdxFile::Impl::release(uint32_t block) {
 NdxStatus NdxFile::Impl::commit() {
   for (auto& [block, node] : pending) {
     if (std::find(released.begin(), released.end(), block) != released.end()) continue;
-    cache.put(block, node);
+    if (cache_changes) cache.put(block, node);
+    else cache.erase(block);  // read from the dirty set until written
     dirty.put(block, std::move(node));
   }
   for (const uint32_t b : released) {
@@ -155,8 +156,10 @@ NdxStatus NdxFile::Impl::write_back() {
   };
   // Blocks first, in runs of consecutive numbers, each in one write; the
   // header that reaches them last.
+  // (A run is written at most kWriteBlocks at a time.)
+  constexpr size_t kWriteBlocks = 256;
   std::vector<uint8_t> run;
-  run.reserve(dirty.size() * kNdxBlockSize);
+  run.reserve(std::min(dirty.size(), kWriteBlocks) * kNdxBlockSize);
   uint32_t run_start = 0;
   auto write_run = [&] {
     const bool ok = run.empty() || file.write(run_start, run, &why);
@@ -164,7 +167,7 @@ NdxStatus NdxFile::Impl::write_back() {
     return ok;
   };
   for (const auto& [block, node] : dirty.in_order()) {
-    if (!run.empty() && block != run_start + run.size() / kNdxBlockSize) {
+    if (!run.empty() && (block != run_start + run.size() / kNdxBlockSize || run.size() == kWriteBlocks * kNdxBlockSize)) {
       if (!write_run()) return give_up();
     }
     if (run.empty()) run_start = block;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <bit>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -63,8 +64,9 @@ struct NdxFile::Impl {
   uint32_t record_bound = kNoRecordBound;
   bool record_bound_sought = false;  // tried once since opening: not again
   // Appended entries not yet in the tree (ndx_append_queue.cpp): keys back
-  // to back and their records, which rise, all above record_bound (which
-  // stays the tree's own until they go in).
+  // to back and their records, which rise, above record_bound when it is
+  // known (which stays the tree's own until they go in); appends a table
+  // vouches for are queued with the bound not known (NdxFile::append).
   std::vector<uint8_t> queued_keys;
   std::vector<uint32_t> queued_records;
   bool applying = false;  // the queue is going into the tree
@@ -77,9 +79,13 @@ struct NdxFile::Impl {
   // (key, record) order: the positions of the entries, sorted
   // (ndx_rebuild.cpp).
   std::vector<uint32_t> key_order(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records) const;
-  // The entries of the subtree at `block`, appended flat; false on damage.
-  bool gather(uint32_t block, int depth, std::vector<uint8_t>* keys, std::vector<uint32_t>* records,
-              NdxStatus* status);
+  // ---- ndx_merge.cpp ----
+  // The blocks of the tree's leaves, in key order (the interior blocks read
+  // once each, not kept); false on damage.
+  bool leaf_blocks(std::vector<uint32_t>* out, NdxStatus* status);
+  // Makes NAME.NDX.NEW afresh for a new tree; false (the index marked as a
+  // failed rebuild leaves it) when it cannot be made.
+  bool create_new_file(NdxBlockFile* out, std::string* temp, NdxStatus* status);
   // Where appends of each key go (entries above record_bound): see
   // ndx_append_hints.h. A split forgets the leaf it splits; a remove, a
   // rebuild or a change given up forgets them all.
@@ -110,6 +116,19 @@ struct NdxFile::Impl {
   std::string failed_write;
   uint32_t replacements = 0;  // new files renamed into the index's place
   bool rename_unsynced = false;  // the folder still to be synced after one
+  // A rebuilt tree written beside the index, waiting for put_in_place().
+  struct Staged {
+    NdxBlockFile file;
+    std::string path;  // NAME.NDX.NEW
+    NdxHeader header;
+    uint32_t record_bound = 0;
+  };
+  std::unique_ptr<Staged> staged;
+  // Makes the rebuilt tree in `file` (now in the index's place) the index's.
+  void take_rebuilt(NdxBlockFile file, const NdxHeader& h, uint32_t bound);
+  // The index as it was, and a rebuild that failed with `why`: what it held
+  // in memory (queued appends among it) is not all in its file.
+  NdxStatus rebuild_failed(const std::string& why);
 
   // The change in progress.
   std::vector<std::pair<uint32_t, NdxNodeRef>> pending;  // a handful of blocks
@@ -195,8 +214,11 @@ struct NdxFile::Impl {
   void stage(uint32_t block, NdxNode node);
   uint32_t allocate();
   void release(uint32_t block);
-  // Ends the change: its blocks become dirty (written back when too many are).
+  // Ends the change: its blocks become dirty (written back when too many are),
+  // and cached too unless `cache_changes` is off (queued appends going in
+  // change many blocks that nothing reads again soon).
   NdxStatus commit();
+  bool cache_changes = true;
   // Writes every dirty block and the header if changed; a failure marks the
   // index damaged.
   NdxStatus write_back();

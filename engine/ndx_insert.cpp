@@ -82,24 +82,38 @@ NdxStatus NdxFile::insert(std::span<const uint8_t> key_in, uint32_t record) {
   if (record == 0) return im.failure("record number 0 cannot be indexed");
   if (!im.header.unique && !im.applying) {
     if (im.record_bound == Impl::kNoRecordBound) im.find_record_bound();
-    if (im.record_bound != Impl::kNoRecordBound && record > im.top_record()) {
-      // An append: queued. The cursor belongs on it, when next it is used.
-      NdxStatus status;
-      NdxKey& key = im.change_key;
-      if (!im.normalize(key_in, &key, &status)) return status;
-      im.queued_keys.insert(im.queued_keys.end(), key.begin(), key.end());
-      im.queued_records.push_back(record);
-      im.cursor.clear();
-      im.off = Impl::Off::none;
-      im.seek_later = true;
-      im.later_key.assign(key.begin(), key.end());
-      im.later_record = record;
-      if (im.queued_keys.size() + im.queued_records.size() * sizeof(uint32_t) >= kNdxQueueBytes) return apply_queue();
-      return NdxStatus::good();
-    }
+    if (im.record_bound != Impl::kNoRecordBound && record > im.top_record()) return queue(key_in, record);
   }
   if (NdxStatus st = apply_queue(); !st.ok) return st;
   return insert_one(key_in, record);
+}
+
+NdxStatus NdxFile::append(std::span<const uint8_t> key_in, uint32_t record) {
+  Impl& im = *impl_;
+  if (im.damaged) return im.refuse_change();
+  if (im.file.read_only()) return im.failure("the file is read-only");
+  if (record == 0) return im.failure("record number 0 cannot be indexed");
+  const bool rising = im.queued_records.empty() ? record > im.record_bound || im.record_bound == Impl::kNoRecordBound
+                                                : record > im.queued_records.back();
+  if (!im.header.unique && !im.applying && rising) return queue(key_in, record);
+  return insert(key_in, record);
+}
+
+NdxStatus NdxFile::queue(std::span<const uint8_t> key_in, uint32_t record) {
+  // The cursor belongs on the entry, when next it is used.
+  Impl& im = *impl_;
+  NdxStatus status;
+  NdxKey& key = im.change_key;
+  if (!im.normalize(key_in, &key, &status)) return status;
+  im.queued_keys.insert(im.queued_keys.end(), key.begin(), key.end());
+  im.queued_records.push_back(record);
+  im.cursor.clear();
+  im.off = Impl::Off::none;
+  im.seek_later = true;
+  im.later_key.assign(key.begin(), key.end());
+  im.later_record = record;
+  if (im.queued_keys.size() + im.queued_records.size() * sizeof(uint32_t) >= kNdxQueueBytes) return apply_queue();
+  return NdxStatus::good();
 }
 
 NdxStatus NdxFile::insert_one(std::span<const uint8_t> key_in, uint32_t record) {

@@ -18,45 +18,21 @@
 #include <unistd.h>
 
 #include "engine/dbf_file.h"
+#include "engine/ndx_block_writer.h"
 #include "engine/ndx_impl.h"
+#include "engine/ndx_workers.h"
 
 namespace engine {
 namespace {
 
-constexpr size_t kBlocksPerWrite = 256;  // 128 KiB a write
+// Leaves a thread writes at the least (a million entries make some 32,000).
+constexpr size_t kLeastLeafPart = 2048;
 
-// Collects encoded blocks and writes them in runs of consecutive blocks.
-class BlockWriter {
- public:
-  BlockWriter(NdxBlockFile& file, uint32_t first) : file_(file), next_(first), start_(first) {
-    buffer_.reserve(kBlocksPerWrite * kNdxBlockSize);
-  }
-  uint32_t next_block() const { return next_; }
-  std::span<uint8_t> add() {
-    if (buffer_.size() >= kBlocksPerWrite * kNdxBlockSize) flush_buffer();
-    buffer_.resize(buffer_.size() + kNdxBlockSize);
-    ++next_;
-    return std::span<uint8_t>(buffer_).subspan(buffer_.size() - kNdxBlockSize);
-  }
-  bool finish(std::string* why) {
-    flush_buffer();
-    if (!ok_ && why) *why = why_;
-    return ok_;
-  }
-
- private:
-  void flush_buffer() {
-    if (ok_ && !buffer_.empty()) ok_ = file_.write(start_, buffer_, &why_);
-    start_ = next_;
-    buffer_.clear();
-  }
-  NdxBlockFile& file_;
-  uint32_t next_;
-  uint32_t start_;
-  std::vector<uint8_t> buffer_;
-  bool ok_ = true;
-  std::string why_;
-};
+// The folder part of a path ("" for none): files of one folder share a sync.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
 
 struct SortItem {
   uint64_t prefix;
@@ -84,34 +60,107 @@ uint64_t text_order(const uint8_t* key, size_t k) {
 // byte up. The counts of every byte are taken in one pass beforehand (they
 // do not depend on the order), and a byte that is the same in every item
 // costs no pass at all.
+//
+// A large sort goes in parts, a thread each (ndx_workers.h): each part
+// counts the bytes of its own range of items and moves them to where its
+// counts say, after the items of every lower byte and of the parts before
+// it with the same byte, so the order is the one a single pass makes.
+constexpr size_t kLeastSortPart = size_t(1) << 16;
+
+// The items a rebuild sorts: nothing is set when they are made, as every
+// one is written before it is read (a million would otherwise be cleared
+// for nothing, on one thread).
 template <typename Item>
-void radix_sort(std::vector<Item>& items) {
-  std::vector<Item> spare(items.size());
+struct Unset : std::allocator<Item> {
+  template <typename Other>
+  struct rebind {
+    using other = Unset<Other>;
+  };
+  Unset() = default;
+  template <typename Other>
+  Unset(const Unset<Other>&) {}
+  template <typename Other>
+  void construct(Other* at) {
+    ::new (static_cast<void*>(at)) Other;
+  }
+  template <typename Other, typename... Args>
+  void construct(Other* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) Other(std::forward<Args>(args)...);
+  }
+};
+template <typename Item>
+using SortItems = std::vector<Item, Unset<Item>>;
+
+template <typename Items>
+void radix_sort(Items& items) {
+  using Item = typename Items::value_type;
+  const size_t total = items.size();
+  const size_t parts = ndx_worker_parts(total, kLeastSortPart);
+  Items spare(total);
   using Counts = std::array<size_t, 256>;
-  auto pass = [&](Counts start, auto digit) {
-    if (std::find(start.begin(), start.end(), items.size()) != start.end()) return;
+  // One pass by the byte `digit`, from each part's counts of it in the
+  // present order; false (nothing moved) when every item has the same byte.
+  auto pass = [&](std::vector<Counts> counts, auto digit) {
+    Counts all{};
+    for (const Counts& c : counts)
+      for (size_t v = 0; v < 256; ++v) all[v] += c[v];
+    if (std::find(all.begin(), all.end(), total) != all.end()) return false;  // the same byte in every item
     size_t at = 0;
-    for (size_t& s : start) at += std::exchange(s, at);
-    for (const Item& it : items) spare[start[digit(it)]++] = it;
+    for (size_t v = 0; v < 256; ++v) {
+      for (Counts& c : counts) at += std::exchange(c[v], at);
+    }
+    ndx_run_parts(parts, total, [&](size_t part, size_t begin, size_t end) {
+      Counts& start = counts[part];
+      for (size_t i = begin; i < end; ++i) spare[start[digit(items[i])]++] = items[i];
+    });
     items.swap(spare);
+    return true;
+  };
+  // The counts of each of `bytes` digits of every part, in one pass.
+  auto count_all = [&](auto digit, int bytes) {
+    std::vector<std::array<Counts, 8>> counts(parts);
+    ndx_run_parts(parts, total, [&](size_t part, size_t begin, size_t end) {
+      std::array<Counts, 8>& c = counts[part];
+      for (size_t i = begin; i < end; ++i) {
+        for (int b = 0; b < bytes; ++b) ++c[size_t(b)][digit(items[i], b)];
+      }
+    });
+    return counts;
+  };
+  // Each part's counts of one digit in the order the items now stand.
+  auto recount = [&](auto digit) {
+    std::vector<Counts> counts(parts);
+    ndx_run_parts(parts, total, [&](size_t part, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) ++counts[part][digit(items[i])];
+    });
+    return counts;
+  };
+  // Passes over `bytes` digits, lowest first: the first that moves anything
+  // uses the counts taken beforehand, the later ones count afresh unless
+  // there is one part (whose counts do not depend on the order).
+  auto sort_by = [&](auto digit_of, int bytes) {
+    const std::vector<std::array<Counts, 8>> before = count_all(digit_of, bytes);
+    bool moved = false;
+    for (int b = 0; b < bytes; ++b) {
+      auto digit = [&digit_of, b](const Item& it) { return digit_of(it, b); };
+      std::vector<Counts> counts(parts);
+      if (!moved || parts == 1) {
+        for (size_t p = 0; p < parts; ++p) counts[p] = before[p][size_t(b)];
+      } else {
+        Counts all{};
+        for (size_t p = 0; p < parts; ++p)
+          for (size_t v = 0; v < 256; ++v) all[v] += before[p][size_t(b)][v];
+        if (std::find(all.begin(), all.end(), total) != all.end()) continue;
+        counts = recount(digit);
+      }
+      if (pass(std::move(counts), digit)) moved = true;
+    }
   };
   const bool records_in_order =
       std::is_sorted(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.record < b.record; });
-  if (!records_in_order) {
-    std::array<Counts, 4> counts{};
-    for (const Item& it : items) {
-      const uint32_t r = it.record;
-      for (int b = 0; b < 4; ++b) ++counts[size_t(b)][(r >> (8 * b)) & 0xff];
-    }
-    for (int b = 0; b < 4; ++b) pass(counts[size_t(b)], [b](const Item& it) { return (uint32_t(it.record) >> (8 * b)) & 0xff; });
-  }
-  std::array<Counts, 8> counts{};
-  for (const Item& it : items) {
-    const uint64_t p = it.prefix;
-    for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(p >> (8 * b)) & 0xff];
-  }
-  for (int b = 0; b < 8; ++b)
-    pass(counts[size_t(b)], [b](const Item& it) { return static_cast<size_t>((uint64_t(it.prefix) >> (8 * b)) & 0xff); });
+  if (!records_in_order)
+    sort_by([](const Item& it, int b) { return size_t((uint32_t(it.record) >> (8 * b)) & 0xff); }, 4);
+  sort_by([](const Item& it, int b) { return size_t((uint64_t(it.prefix) >> (8 * b)) & 0xff); }, 8);
 }
 
 // An entry whose key is all in its prefix (numeric keys, character keys of
@@ -226,7 +275,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   // entry; a unique index keeps the first record of each key), as `count`
   // entries, the record of each and its key.
   size_t count = 0;
-  std::vector<PrefixEntry> whole;  // keys all in their prefix
+  SortItems<PrefixEntry> whole;  // keys all in their prefix
   std::vector<SortItem> items;     // longer keys: the prefix and where the key lies in `flat`
   if (sorted) {
     count = total;
@@ -236,15 +285,19 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     }
   } else if (tail == 0) {
     whole.resize(total);
-    for (size_t i = 0; i < whole.size(); ++i) {
-      const uint8_t* key = flat.data() + i * k;
-      whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
-    }
+    ndx_run_parts(ndx_worker_parts(total, kLeastSortPart), total, [&](size_t, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        const uint8_t* key = flat.data() + i * k;
+        whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
+      }
+    });
     give_back(flat);
     give_back(records);
     radix_sort(whole);
     count = whole.size();
-    if (count > 0) {
+    // Records numbered in turn are each there once: only a unique index
+    // has entries to drop.
+    if (count > 0 && (!numbered || im.header.unique)) {
       size_t out = 1;
       for (size_t i = 1; i < count; ++i) {
         const PrefixEntry prev = whole[out - 1];
@@ -284,47 +337,78 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     else std::memcpy(out, flat.data() + static_cast<size_t>(items[i].index) * k, k);
   };
 
-  const std::string temp = im.path + ".NEW";
-  ::unlink(temp.c_str());
   NdxBlockFile out;
+  std::string temp;
+  if (NdxStatus made; !im.create_new_file(&out, &temp, &made)) return made;
   std::string why;
-  if (!out.create(temp, false, &why)) {
-    // As any failed rebuild below: what the index held is not all in its file.
-    why = temp + ": " + why;
-    im.damaged = true;
-    im.failed_write = why;
-    return im.failure(why);
-  }
-  BlockWriter writer(out, 1);
+  // Leaves, full to the brim, in the blocks from 1 up: a large rebuild
+  // writes them in parts, a thread each. `tops` keeps the highest key of
+  // each leaf, for the level above.
+  const size_t leaves = std::max<size_t>(1, (count + most - 1) / most);
+  std::vector<uint8_t> tops(leaves * k);
+  const size_t leaf_parts = ndx_worker_parts(leaves, kLeastLeafPart);
+  std::vector<uint32_t> part_bound(leaf_parts, 0);
+  std::vector<std::string> part_failed(leaf_parts);
+  ndx_run_parts(leaf_parts, leaves, [&](size_t part, size_t begin, size_t end) {
+    std::vector<uint8_t> run;
+    run.reserve(std::min(end - begin, kBlocksPerWrite) * kNdxBlockSize);
+    uint32_t bound = 0;
+    size_t run_start = begin;
+    for (size_t leaf = begin; leaf < end; ++leaf) {
+      const size_t first = leaf * most;
+      const size_t n = std::min(most, count - std::min(count, first));
+      run.resize(run.size() + kNdxBlockSize);
+      std::span<uint8_t> out_block = std::span<uint8_t>(run).subspan(run.size() - kNdxBlockSize);
+      put32(out_block, 0, static_cast<uint32_t>(n));
+      for (size_t j = 0; j < n; ++j) {
+        const size_t at = 4 + j * e;
+        const uint32_t record = record_of(first + j);
+        put32(out_block, at + 4, record);
+        bound = std::max(bound, record);
+        key_into(first + j, out_block.data() + at + 8);
+      }
+      if (n) key_into(first + n - 1, tops.data() + leaf * k);
+      if (run.size() == kBlocksPerWrite * kNdxBlockSize || leaf + 1 == end) {
+        if (part_failed[part].empty() && !out.write_unobserved(uint32_t(1 + run_start), run, &part_failed[part]) &&
+            part_failed[part].empty())
+          part_failed[part] = "write error";
+        run.clear();
+        run_start = leaf + 1;
+      }
+    }
+    part_bound[part] = bound;
+  });
+  const uint32_t record_bound = *std::max_element(part_bound.begin(), part_bound.end());
+  for (const std::string& failed : part_failed)
+    if (why.empty() && !failed.empty()) why = failed;
+  out.note_written();
 
-  // Leaves. `level` keeps each block written and its highest key.
+  return finish_tree(std::move(out), temp, std::move(tops), leaves, record_bound, durability, std::move(why));
+}
+
+NdxStatus NdxFile::finish_tree(NdxBlockFile out, const std::string& temp, std::vector<uint8_t> tops, size_t leaves,
+                               uint32_t record_bound, Durability durability, std::string why) {
+  Impl& im = *impl_;
+  const size_t k = im.key_length();
+  const size_t e = im.header.entry_size;
+  const size_t most = im.header.keys_per_block;
+  // Interior levels until one block is left: the root. `level` keeps each
+  // block of the level below and its highest key.
+  NdxBlockWriter writer(out, static_cast<uint32_t>(1 + leaves));
   struct Written {
     uint32_t block;
     NdxKey top;
   };
   std::vector<Written> level;
-  level.reserve(count / most + 1);
-  uint32_t record_bound = 0;
-  size_t i = 0;
-  do {
-    const size_t n = std::min(most, count - i);
-    const uint32_t block = writer.next_block();
-    std::span<uint8_t> out_block = writer.add();
-    put32(out_block, 0, static_cast<uint32_t>(n));
-    for (size_t j = 0; j < n; ++j) {
-      const size_t at = 4 + j * e;
-      const uint32_t record = record_of(i + j);
-      put32(out_block, at + 4, record);
-      record_bound = std::max(record_bound, record);
-      key_into(i + j, out_block.data() + at + 8);
-    }
-    NdxKey top(k, 0);
-    if (n) key_into(i + n - 1, top.data());
-    level.push_back({block, std::move(top)});
-    i += n;
-  } while (i < count);
-
-  // Interior levels until one block is left: the root.
+  if (leaves > 1) {
+    level.reserve(leaves);
+    for (size_t leaf = 0; leaf < leaves; ++leaf)
+      level.push_back({static_cast<uint32_t>(1 + leaf), NdxKey(tops.begin() + static_cast<std::ptrdiff_t>(leaf * k),
+                                                               tops.begin() + static_cast<std::ptrdiff_t>((leaf + 1) * k))});
+  } else {
+    level.push_back({1, {}});
+  }
+  give_back(tops);
   while (level.size() > 1) {
     const size_t fan = most + 1;
     std::vector<size_t> sizes(level.size() / fan, fan);
@@ -355,34 +439,104 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
   NdxHeader h = im.header;
   h.root = level.front().block;
   h.block_count = writer.next_block();
-  const bool synced = durability == Durability::synced;
-  if (!writer.finish(&why) || !out.resize(h.block_count, &why) ||
-      !out.write(0, ndx_encode_header(h), &why) || (synced && !out.sync(&why)) ||
-      !(synced ? dbf_replace_file(temp, im.path) : dbf_rename_file(temp, im.path))) {
-    if (why.empty()) why = "cannot put the rebuilt index in place";
+  if (!why.empty() || !writer.finish(&why) || !out.resize(h.block_count, &why) ||
+      !out.write(0, ndx_encode_header(h), &why)) {
     ::unlink(temp.c_str());
-    // The index file is as it was; what this index held in memory (queued
-    // appends among it) is not: only another rebuild can be trusted.
-    im.damaged = true;
-    im.failed_write = why;
-    return im.failure(why);
+    return im.rebuild_failed(why);
   }
-  im.file = std::move(out);
-  ++im.replacements;
-  im.rename_unsynced = !synced;
-  im.reset_cursor();
-  im.forget_leaf_hints();
-  im.record_bound = record_bound;
-  im.cache.clear();
-  im.dirty.clear();
-  im.header_dirty = false;
-  im.write_failed = false;
-  im.free_blocks.clear();
-  im.header = h;
-  im.file_blocks = h.block_count;
-  im.damaged = false;
-  im.failed_write.clear();
-  return NdxStatus::good();
+  switch (durability) {
+    case Durability::staged:
+      out.start_sync();
+      im.staged = std::make_unique<Impl::Staged>(Impl::Staged{std::move(out), temp, h, record_bound});
+      return NdxStatus::good();
+    case Durability::synced:
+      if (!out.sync(&why) || !dbf_replace_file(temp, im.path)) break;
+      im.take_rebuilt(std::move(out), h, record_bound);
+      return NdxStatus::good();
+    case Durability::at_next_sync:
+      if (!dbf_rename_file(temp, im.path)) break;
+      im.take_rebuilt(std::move(out), h, record_bound);
+      im.rename_unsynced = true;
+      return NdxStatus::good();
+  }
+  ::unlink(temp.c_str());
+  return im.rebuild_failed(why.empty() ? "cannot put the rebuilt index in place" : why);
+}
+
+NdxStatus NdxFile::Impl::rebuild_failed(const std::string& why) {
+  // The index file is as it was; what this index held in memory (queued
+  // appends among it) is not: only another rebuild can be trusted.
+  damaged = true;
+  failed_write = why;
+  return failure(why);
+}
+
+void NdxFile::Impl::take_rebuilt(NdxBlockFile rebuilt, const NdxHeader& h, uint32_t bound) {
+  file = std::move(rebuilt);
+  ++replacements;
+  rename_unsynced = false;
+  reset_cursor();
+  forget_leaf_hints();
+  record_bound = bound;
+  cache.clear();
+  dirty.clear();
+  header_dirty = false;
+  write_failed = false;
+  free_blocks.clear();
+  header = h;
+  file_blocks = h.block_count;
+  damaged = false;
+  failed_write.clear();
+}
+
+NdxStatus NdxFile::rebuild_staged(std::vector<uint8_t> keys, std::vector<uint32_t> records) {
+  impl_->drop_queue();
+  impl_->staged.reset();
+  return rebuild_tree(std::move(keys), std::move(records), Durability::staged);
+}
+
+std::vector<NdxStatus> NdxFile::put_in_place(std::span<NdxFile* const> files) {
+  std::vector<NdxStatus> status(files.size());
+  // Every file on the disk first (their writing started when each was
+  // made), then the renames, then each folder synced once.
+  for (size_t i = 0; i < files.size(); ++i) {
+    Impl& im = *files[i]->impl_;
+    if (!im.staged) continue;
+    std::string why;
+    if (!im.staged->file.sync(&why)) {
+      ::unlink(im.staged->path.c_str());
+      im.staged.reset();
+      status[i] = im.rebuild_failed(why);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> folders;  // each folder, and a file in it
+  std::vector<size_t> renamed;
+  for (size_t i = 0; i < files.size(); ++i) {
+    Impl& im = *files[i]->impl_;
+    if (!im.staged) continue;
+    std::unique_ptr<Impl::Staged> staged = std::move(im.staged);
+    if (!dbf_rename_file(staged->path, im.path)) {
+      ::unlink(staged->path.c_str());
+      status[i] = im.rebuild_failed("cannot put the rebuilt index in place");
+      continue;
+    }
+    im.take_rebuilt(std::move(staged->file), staged->header, staged->record_bound);
+    renamed.push_back(i);
+    const std::string folder = folder_of(im.path);
+    if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; }))
+      folders.emplace_back(folder, im.path);
+  }
+  for (const auto& [folder, path] : folders) {
+    if (dbf_sync_folder(path)) continue;
+    // The renames are made, but may not last: the next sync tries again.
+    for (const size_t i : renamed) {
+      Impl& im = *files[i]->impl_;
+      if (folder_of(im.path) != folder) continue;
+      im.rename_unsynced = true;
+      status[i] = im.failure("cannot sync its folder");
+    }
+  }
+  return status;
 }
 
 }  // namespace engine

@@ -137,10 +137,7 @@ int write_packed(TableSlot& t, const std::string& temp, const KeepTest& keep) {
 // Rebuilds every index of the table and stands at its first record.
 int finish_pack(int table) {
   TableSlot* t = table_at(table);
-  int result = r4success;
-  const std::vector<int> all = t->indexes;
-  for (int h : all)
-    if (rebuild_index(h) < 0) result = r4error;
+  int result = rebuild_indexes(table);
   t = table_at(table);
   if (t->count() > 0 && read_record(*t, 1) < 0) result = r4error;
   return result;

@@ -1,7 +1,11 @@
 // Keeping a table's index files: opening and closing them, the key of a
 // record, and the maintenance that every append and every change does.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
+
+#include "engine/ndx_workers.h"
 
 #include "engine/table_registry.h"
 
@@ -10,6 +14,8 @@ namespace {
 
 // Records are read this many bytes at a time while an index is rebuilt.
 constexpr size_t kRebuildChunk = 1 << 16;
+// Records a thread reads keys from at the least.
+constexpr size_t kLeastKeysPart = size_t(1) << 16;
 
 int index_fail(const IndexSlot& ix, const NdxStatus& st) {
   return fail(E4::index_corrupt, st.message.empty() ? ix.name : st.message);
@@ -30,6 +36,47 @@ int flush_fail(const NdxStatus& st) { return fail(st.damaged ? E4::index_corrupt
 std::string base_name(const std::string& path) {
   auto slash = path.rfind('/');
   return upper(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// The key of every record of `t` into `keys` (k bytes each, in record
+// order), read straight from the file a chunk at a time: a large table in
+// parts, a thread each (ndx_workers.h), each with a chunk buffer of its own.
+// On a failure, *bad is a record that could not be read.
+bool table_keys(const TableSlot& t, const IndexSlot& ix, std::span<uint8_t> keys, size_t* bad) {
+  const size_t count = size_t(t.count());
+  if (count == 0) return true;
+  const size_t k = keys.size() / count;
+  const size_t length = t.header.record_length;
+  const size_t per_chunk = std::max<size_t>(1, kRebuildChunk / length);
+  const int fd = t.file.fd();
+  std::vector<size_t> failed(ndx_worker_parts(count, kLeastKeysPart), 0);  // a record number
+  ndx_run_parts(failed.size(), count, [&](size_t part, size_t begin, size_t end) {
+    std::vector<uint8_t> chunk;
+    for (size_t first = begin; first < end && failed[part] == 0; first += per_chunk) {
+      const size_t n = std::min(per_chunk, end - first);
+      chunk.resize(n * length);
+      const uint64_t offset = t.offset_of(long(first + 1));
+      for (size_t done = 0; done < chunk.size();) {
+        const ssize_t got = ::pread(fd, chunk.data() + done, chunk.size() - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+          failed[part] = first + 1;
+          break;
+        }
+        done += size_t(got);
+      }
+      if (failed[part] != 0) break;
+      for (size_t i = 0; i < n; ++i)
+        index_key_into(ix, std::span<const uint8_t>(chunk).subspan(i * length, length), keys.subspan((first + i) * k, k));
+    }
+  });
+  for (const size_t record : failed) {
+    if (record != 0) {
+      *bad = record;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,7 +153,7 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     ix.key.resize(ix.key_type == 'C' ? size_t(ix.key_length) : 8);
     index_key_into(ix, record, ix.key);
-    if (NdxStatus st = ix.file->insert(ix.key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
+    if (NdxStatus st = ix.file->append(ix.key, uint32_t(recno)); !st.ok) result = index_fail(ix, st);
     if (keep_lock(ix) < 0) result = r4error;
   }
   return result;
@@ -136,7 +183,11 @@ int sync_indexes(const TableSlot& t) {
   return result;
 }
 
-int rebuild_index(int handle) {
+namespace {
+
+// Reads the keys of every record for index `handle` and writes its new tree:
+// in place at once, or staged for NdxFile::put_in_place().
+int make_tree(int handle, bool staged) {
   IndexSlot* ix = index_at(handle);
   if (!ix) return fail(E4::index_missing, "index handle " + std::to_string(handle));
   TableSlot* t = table_at(ix->table);
@@ -148,24 +199,45 @@ int rebuild_index(int handle) {
   const size_t k = ix->key_type == 'C' ? size_t(ix->key_length) : 8;
   const size_t count = size_t(t->count());
   std::vector<uint8_t> keys(count * k);
-  const size_t per_chunk = std::max<size_t>(1, kRebuildChunk / t->header.record_length);
-  std::vector<uint8_t> chunk;
-  for (long first = 1; first <= t->count(); first += long(per_chunk)) {
-    const long n = std::min<long>(long(per_chunk), t->count() - first + 1);
-    chunk.resize(size_t(n) * t->header.record_length);
-    if (!t->file.read_at(t->offset_of(first), chunk))
-      return fail(E4::read, t->file_name + " record " + std::to_string(first));
-    for (long i = 0; i < n; ++i) {
-      std::span<const uint8_t> rec(chunk.data() + size_t(i) * t->header.record_length,
-                                   t->header.record_length);
-      const size_t at = size_t(first - 1 + i);
-      index_key_into(*ix, rec, std::span<uint8_t>(keys).subspan(at * k, k));
-    }
+  size_t bad = 0;
+  if (!table_keys(*t, *ix, keys, &bad)) return fail(E4::read, t->file_name + " record " + std::to_string(bad));
+  NdxStatus st = staged ? ix->file->rebuild_staged(std::move(keys), {}) : ix->file->rebuild_flat(std::move(keys), {});
+  if (!st.ok) return index_fail(*ix, st);
+  return r4success;
+}
+
+// After a rebuild: nothing is dirty, but the lock belongs on the new file.
+int settle_rebuilt(IndexSlot& ix) {
+  if (NdxStatus st = ix.file->flush(); !st.ok) return index_fail(ix, st);
+  return keep_lock(ix);
+}
+
+}  // namespace
+
+int rebuild_index(int handle) {
+  if (make_tree(handle, false) < 0) return r4error;
+  return settle_rebuilt(*index_at(handle));
+}
+
+int rebuild_indexes(int table) {
+  TableSlot* t = table_at(table);
+  if (!t) return r4success;
+  const std::vector<int> all = t->indexes;
+  int result = r4success;
+  std::vector<int> made;
+  for (const int h : all) {
+    if (make_tree(h, true) < 0) result = r4error;
+    else made.push_back(h);
   }
-  if (NdxStatus st = ix->file->rebuild_flat(std::move(keys), {}); !st.ok)
-    return index_fail(*ix, st);
-  if (NdxStatus st = ix->file->flush(); !st.ok) return index_fail(*ix, st);
-  return keep_lock(*ix);
+  std::vector<NdxFile*> files;
+  for (const int h : made) files.push_back(index_at(h)->file.get());
+  const std::vector<NdxStatus> placed = NdxFile::put_in_place(files);
+  for (size_t i = 0; i < made.size(); ++i) {
+    IndexSlot& ix = *index_at(made[i]);
+    if (!placed[i].ok) result = index_fail(ix, placed[i]);
+    else if (settle_rebuilt(ix) < 0) result = r4error;
+  }
+  return result;
 }
 
 int close_indexes(int table) {

@@ -120,11 +120,7 @@ int i4rebuild(int index) {
     if (ix->table != table) return fail(E4::index_missing, ix->name);
     return rebuild_index(index);
   }
-  int result = r4success;
-  const std::vector<int> all = t->indexes;
-  for (int h : all)
-    if (rebuild_index(h) < 0) result = r4error;
-  return result;
+  return rebuild_indexes(table);
 }
 
 namespace engine {

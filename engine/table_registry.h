@@ -211,6 +211,10 @@ int update_keys(TableSlot& t, long recno, std::span<const uint8_t> before,
 int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record);
 // Rebuilds one index from every record of its table.
 int rebuild_index(int handle);
+// Rebuilds every index of table `table`, their new files sent to the disk
+// together and put in place together (each index is its old tree or its
+// new one whenever the program stops).
+int rebuild_indexes(int table);
 // Writes the dirty blocks of every index of `t`; reports a failure.
 int flush_indexes(const TableSlot& t);
 // Syncs every index of `t` written since its last sync; reports a failure.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "data/book_files.h"
 #include "engine/d4.h"
@@ -74,16 +76,16 @@ void reindex_table(const book_table& table, books_reindex_result* result) {
     result->faults.push_back({file, "the engine cannot open it"});
     return;
   }
+  // Every index that opens as the books define it is rebuilt first, all
+  // together (their new files written, synced and put in place as one);
+  // then those missing or keyed otherwise are made anew.
   std::vector<int> to_rebuild;
+  std::vector<std::pair<const book_index*, std::string>> to_make;  // and why ("": missing)
   for (const book_index& index : table.indexes) {
     const std::string ndx = index.name + ".NDX";
     const std::string path = file_on_disk(ndx);
     if (path.empty()) {
-      if (i4create(index.name.c_str(), index.expression.c_str()) < 0) {
-        result->faults.push_back({ndx, "was missing and cannot be made"});
-      } else {
-        result->notes.push_back(ndx + " was missing: made from key " + index.expression);
-      }
+      to_make.emplace_back(&index, "");
       continue;
     }
     // An index that does not open, or is keyed otherwise than the books
@@ -98,15 +100,26 @@ void reindex_table(const book_table& table, books_reindex_result* result) {
       }
       why = "the engine cannot open it";
     }
-    if (i4remake(index.name.c_str(), index.expression.c_str()) < 0) {
-      result->faults.push_back({ndx, why + "; it cannot be made anew"});
-    } else {
-      result->notes.push_back(ndx + ": " + why + ": made anew from key " + index.expression);
+    to_make.emplace_back(&index, why);
+  }
+  if (!to_rebuild.empty() && i4rebuild(-1) < 0) {
+    // Each alone again, so that the fault names the index that fails.
+    for (const int handle : to_rebuild) {
+      if (i4rebuild(handle) < 0) result->faults.push_back({i4name(handle), "rebuilding it failed"});
     }
   }
-  for (const int handle : to_rebuild) {
-    if (i4rebuild(handle) < 0) {
-      result->faults.push_back({i4name(handle), "rebuilding it failed"});
+  for (const auto& [index, why] : to_make) {
+    const std::string ndx = index->name + ".NDX";
+    if (why.empty()) {
+      if (i4create(index->name.c_str(), index->expression.c_str()) < 0) {
+        result->faults.push_back({ndx, "was missing and cannot be made"});
+      } else {
+        result->notes.push_back(ndx + " was missing: made from key " + index->expression);
+      }
+    } else if (i4remake(index->name.c_str(), index->expression.c_str()) < 0) {
+      result->faults.push_back({ndx, why + "; it cannot be made anew"});
+    } else {
+      result->notes.push_back(ndx + ": " + why + ": made anew from key " + index->expression);
     }
   }
   d4close_table();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ndx.h"
+#include "engine/ndx_workers.h"
 #include "tests/engine/ndx_fixture.h"
 #include "tests/engine/table_fixture.h"
 
@@ -27,6 +28,16 @@ class WriteBackTest : public TableTest {
  protected:
   void append_many(int from, int to) {
     for (int i = from; i < to; ++i) append({ref_of(i).c_str(), 1 + (i * 37) % 50, "", double(i)});
+  }
+  // A ledger of 2000 records whose two indexes hold only the first 300
+  // (the rest appended with no index open), everything closed.
+  void make_indexes_behind() {
+    make_ledger({}, true);
+    append_many(0, 300);
+    d4close_every();
+    ASSERT_GE(d4open_table("LEDGER"), 0);
+    append_many(300, 2000);
+    d4close_every();
   }
 };
 
@@ -91,44 +102,68 @@ TEST_F(WriteBackTest, AKilledProgramLeavesTheTableWholeAndIndexesThatARebuildBri
 // before: the old tree has 300 entries, the new one 2000.) The stray copy
 // a stopped rebuild leaves beside it is written over by the next.
 TEST_F(WriteBackTest, ARebuildStoppedAtAnyWriteLeavesEachIndexWholeOldOrNew) {
-  make_ledger({}, true);
-  append_many(0, 300);
-  d4close_every();
-  ASSERT_GE(d4open_table("LEDGER"), 0);
-  append_many(300, 2000);  // no index open: both fall behind
-  d4close_every();
+  make_indexes_behind();
   const auto ref_before = file_bytes("REF.NDX");
   const auto acc_before = file_bytes("ACCNO.NDX");
-  int stop = 1;
-  for (;; ++stop) {
-    SCOPED_TRACE("stopped at write " + std::to_string(stop));
-    write_bytes("REF.NDX", ref_before);
-    write_bytes("ACCNO.NDX", acc_before);
-    bool finished = false;
-    killed_child(
-        [] {
-          d4open_table("LEDGER");
-          i4attach("ACCNO");
-          i4attach("REF");
-          i4rebuild(-1);
-          std::ofstream("finished");
-        },
-        stop);
-    finished = std::filesystem::exists("finished");
-    for (const char* index : {"REF.NDX", "ACCNO.NDX"}) {
-      const long entries = entries_on_disk(index);
-      EXPECT_TRUE(entries == 300 || entries == 2000) << index << ": " << entries;
+  // On one thread, and with the keys, the sort and the leaves shared among
+  // threads (parts of a few entries here, as a large table's are of many).
+  for (const size_t least_each : {size_t(0), size_t(16)}) {
+    SCOPED_TRACE(least_each ? "threads" : "one thread");
+    int one_of_each = 0;
+    int stop = 1;
+    for (;; ++stop) {
+      SCOPED_TRACE("stopped at write " + std::to_string(stop));
+      write_bytes("REF.NDX", ref_before);
+      write_bytes("ACCNO.NDX", acc_before);
+      std::filesystem::remove("finished");
+      killed_child(
+          [least_each] {
+            engine::ndx_set_worker_limit(least_each ? 4 : 1, least_each);
+            d4open_table("LEDGER");
+            i4attach("ACCNO");
+            i4attach("REF");
+            i4rebuild(-1);
+            std::ofstream("finished");
+          },
+          stop);
+      const bool finished = std::filesystem::exists("finished");
+      for (const char* index : {"REF.NDX", "ACCNO.NDX"}) {
+        const long entries = entries_on_disk(index);
+        EXPECT_TRUE(entries == 300 || entries == 2000) << index << ": " << entries;
+      }
+      if (entries_on_disk("REF.NDX") != entries_on_disk("ACCNO.NDX")) ++one_of_each;
+      ASSERT_GE(d4open_table("LEDGER"), 0);
+      EXPECT_GE(i4attach("ACCNO"), 0);
+      EXPECT_GE(i4attach("REF"), 0);
+      EXPECT_TRUE(errors().empty());
+      d4close_every();
+      if (finished) break;
     }
-    ASSERT_GE(d4open_table("LEDGER"), 0);
-    EXPECT_GE(i4attach("ACCNO"), 0);
-    EXPECT_GE(i4attach("REF"), 0);
-    EXPECT_TRUE(errors().empty());
-    d4close_every();
-    if (finished) break;
+    EXPECT_GT(stop, 8);  // every write of both rebuilds was a stopping place
+    // The new files go into place one after the other, once both are on the
+    // disk: a stop between the renames leaves one index new, the other old.
+    EXPECT_GT(one_of_each, 0);
+    EXPECT_EQ(entries_on_disk("REF.NDX"), 2000);
+    EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 2000);
   }
-  EXPECT_GT(stop, 8);  // every write of both rebuilds was a stopping place
+}
+
+// A reindex whose new file for one index cannot be made (something else
+// stands in its place) still puts the others' new files in place, and says
+// which failed; that index keeps its whole old tree.
+TEST_F(WriteBackTest, AReindexThatCannotMakeOneNewFileStillRebuildsTheOthers) {
+  make_indexes_behind();
+  std::filesystem::create_directory("ACCNO.NDX.NEW");
+  ASSERT_GE(d4open_table("LEDGER"), 0);
+  ASSERT_GE(i4attach("ACCNO"), 0);
+  ASSERT_GE(i4attach("REF"), 0);
+  EXPECT_EQ(i4rebuild(-1), r4error);
+  EXPECT_NE(last_detail().find("ACCNO.NDX.NEW"), std::string::npos) << last_detail();
+  errors();
+  d4close_every();
+  errors();
   EXPECT_EQ(entries_on_disk("REF.NDX"), 2000);
-  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 2000);
+  EXPECT_EQ(entries_on_disk("ACCNO.NDX"), 300);
 }
 
 // Many appends go into an index by a rebuild of its tree, merged in among

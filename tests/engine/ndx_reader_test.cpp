@@ -55,6 +55,7 @@ struct ReaderCase {
   int distinct_keys;
   bool rebuild;  // else built by inserts, with a third removed again
   bool unique = false;
+  int rebuilt_first = 0;  // > 0: these rebuilt, the rest appended after them
 };
 
 class NdxReaderTest : public ::testing::TestWithParam<ReaderCase> {};
@@ -82,7 +83,10 @@ TEST_P(NdxReaderTest, PerlXBaseIndexWalksEveryEntryInOrder) {
     }
     all.emplace_back(key, static_cast<uint32_t>(i + 1));
   }
-  if (c.rebuild) {
+  if (c.rebuilt_first > 0) {
+    ASSERT_TRUE(ndx->rebuild(Entries(all.begin(), all.begin() + c.rebuilt_first)).ok);
+    for (size_t i = size_t(c.rebuilt_first); i < all.size(); ++i) ASSERT_TRUE(ndx->insert(all[i].first, all[i].second).ok);
+  } else if (c.rebuild) {
     ASSERT_TRUE(ndx->rebuild(all).ok);
   } else {
     for (const auto& [key, record] : all) ASSERT_TRUE(ndx->insert(key, record).ok);
@@ -107,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{"character_rebuilt_deep", false, 100, 2000, 2000, true},
                       ReaderCase{"character_short_rebuilt", false, 6, 4000, 4000, true},
                       ReaderCase{"unique_inserted", true, 8, 2000, 500, false, true},
-                      ReaderCase{"empty", true, 8, 0, 1, true}),
+                      ReaderCase{"empty", true, 8, 0, 1, true},
+                      ReaderCase{"numeric_appended_to_rebuilt", true, 8, 6000, 30, false, false, 5000},
+                      ReaderCase{"character_appended_to_rebuilt", false, 6, 9000, 3000, false, false, 8500}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/ndx.h"
+#include "engine/ndx_workers.h"
 #include "ndx_fixture.h"
 
 namespace {
@@ -94,6 +95,49 @@ TEST(NdxRebuild, CharacterKeysArePaddedOrCut) {
   Entries got;
   ASSERT_TRUE(ndx->check(&got).ok);
   EXPECT_EQ(got, (Entries{{ndx_test::text_key("A12345"), 2}, {ndx_test::text_key("B     "), 1}}));
+}
+
+// A large rebuild shares its work among threads: the file is the one a
+// single thread writes, byte for byte, whatever the number of parts (the
+// keys numbered in turn as from a table, or given with their records in
+// any order; numbers, short texts, texts longer than the sorted prefix).
+TEST(NdxRebuild, ThreadsShareALargeRebuildAndWriteTheSameFile) {
+  struct Case {
+    const char* name;
+    bool numeric;
+    int key_length;
+    bool records_given;
+  };
+  for (const Case& c : {Case{"numbers from a table", true, 8, false}, Case{"numbers in any order", true, 8, true},
+                        Case{"references", false, 6, false}, Case{"long names", false, 20, true}}) {
+    SCOPED_TRACE(c.name);
+    constexpr uint32_t kEntries = 60000;
+    std::mt19937 rng(5);
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> records;
+    for (uint32_t i = 0; i < kEntries; ++i) {
+      const int v = static_cast<int>(rng() % (i % 3 == 0 ? 7u : 5000u));  // some keys recur a lot
+      std::vector<uint8_t> key = c.numeric ? ndx_number_key(v * 0.5 - 300) : ndx_test::text_key("K" + std::to_string(v));
+      key.resize(size_t(c.key_length), ' ');
+      keys.insert(keys.end(), key.begin(), key.end());
+      if (c.records_given) records.push_back(kEntries - i + 7);
+    }
+    std::vector<std::vector<uint8_t>> files;
+    for (const auto [threads, least] : {std::pair<size_t, size_t>{1, 0}, {4, 200}, {3, 450}}) {
+      engine::ndx_set_worker_limit(threads, least);
+      ndx_test::ScratchDir dir;
+      const std::string path = dir.file("T.NDX");
+      std::unique_ptr<NdxFile> ndx;
+      ASSERT_TRUE(NdxFile::create(path, "K", c.numeric, c.key_length, false, &ndx).ok);
+      ASSERT_TRUE(ndx->rebuild_flat(keys, records).ok);
+      EXPECT_TRUE(ndx->check(nullptr).ok);
+      ndx.reset();
+      files.push_back(ndx_test::read_bytes(path));
+    }
+    engine::ndx_set_worker_limit(0, 0);
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(files[2], files[0]);
+  }
 }
 
 }  // namespace

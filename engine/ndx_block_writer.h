@@ -1,0 +1,52 @@
+// Writing a new index file's blocks in order, from a first block up: each
+// block is encoded into a buffer, and the buffer goes to the file in one
+// write when it holds kBlocksPerWrite blocks (and at the end).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/ndx_block_file.h"
+#include "engine/ndx_format.h"
+
+namespace engine {
+
+constexpr size_t kBlocksPerWrite = 256;  // 128 KiB a write
+
+// Collects encoded blocks and writes them in runs of consecutive blocks;
+// add() gives the next block, cleared, to fill in.
+class NdxBlockWriter {
+ public:
+  NdxBlockWriter(NdxBlockFile& file, uint32_t first) : file_(file), next_(first), start_(first) {
+    buffer_.reserve(kBlocksPerWrite * kNdxBlockSize);
+  }
+  uint32_t next_block() const { return next_; }
+  std::span<uint8_t> add() {
+    if (buffer_.size() >= kBlocksPerWrite * kNdxBlockSize) flush_buffer();
+    buffer_.resize(buffer_.size() + kNdxBlockSize);
+    ++next_;
+    return std::span<uint8_t>(buffer_).subspan(buffer_.size() - kNdxBlockSize);
+  }
+  bool finish(std::string* why) {
+    flush_buffer();
+    if (!ok_ && why) *why = why_;
+    return ok_;
+  }
+
+ private:
+  void flush_buffer() {
+    if (ok_ && !buffer_.empty()) ok_ = file_.write(start_, buffer_, &why_);
+    start_ = next_;
+    buffer_.clear();
+  }
+  NdxBlockFile& file_;
+  uint32_t next_;
+  uint32_t start_;
+  std::vector<uint8_t> buffer_;
+  bool ok_ = true;
+  std::string why_;
+};
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+// Queued appends going into a tree that holds entries already: a few where
+// the tree stands, each leaf that takes entries cut into full leaves as it
+// needs, up to new interior levels; many by the tree written afresh, the
+// same file a rebuild of all the entries writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "engine/ndx.h"
+#include "ndx_fixture.h"
+
+namespace {
+
+using engine::NdxFile;
+using engine::NdxStatus;
+using engine::ndx_number_key;
+using ndx_test::Entries;
+
+std::vector<uint8_t> text(int n) {
+  std::string s = "R" + std::to_string(10000 + n % 90000);
+  return ndx_test::text_key(s.substr(0, 6));
+}
+
+struct MergeCase {
+  const char* name;
+  bool numeric;
+  uint32_t before;  // entries rebuilt first
+  int before_keys;  // their keys take this many values
+  uint32_t appended;
+  int appended_keys;  // the appended ones' keys: this many values (1: all one key)
+  double most_blocks;  // blocks afterwards, at most, in blocks of full leaves
+};
+
+class NdxAppendMergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(NdxAppendMergeTest, AppendsMergedIntoTheTreeKeepEveryEntryInOrder) {
+  const MergeCase& c = GetParam();
+  ndx_test::ScratchDir dir;
+  const std::string path = dir.file("M.NDX");
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::create(path, "K", c.numeric, c.numeric ? 8 : 6, false, &ndx).ok);
+  std::mt19937 rng(31);
+  auto key_of = [&](int v) { return c.numeric ? ndx_number_key(v) : text(v * 37); };
+  std::set<std::pair<std::vector<uint8_t>, uint32_t>> model;
+  Entries first;
+  uint32_t record = 1;
+  for (; record <= c.before; ++record) {
+    first.emplace_back(key_of(int(rng() % unsigned(c.before_keys))), record);
+    model.insert(first.back());
+  }
+  ASSERT_TRUE(ndx->rebuild(first).ok);
+  // Opened afresh: the highest record is not known, as after any open.
+  ndx.reset();
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  for (uint32_t i = 0; i < c.appended; ++i, ++record) {
+    const auto key = key_of(int(rng() % unsigned(c.appended_keys)) * (c.before_keys / c.appended_keys));
+    ASSERT_TRUE(ndx->append(key, record).ok);
+    model.emplace(key, record);
+  }
+  ASSERT_TRUE(ndx->flush().ok);
+  ndx.reset();
+
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  Entries got;
+  const NdxStatus st = ndx->check(&got);
+  ASSERT_TRUE(st.ok) << st.message;
+  Entries want(model.begin(), model.end());
+  std::sort(want.begin(), want.end(), [&](const auto& a, const auto& b) {
+    const int c = ndx->compare(a.first, b.first);
+    return c != 0 ? c < 0 : a.second < b.second;
+  });
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(ndx_test::walk_backward(*ndx), got);
+  const double full = double(model.size()) / ndx->header().keys_per_block;
+  EXPECT_LT(ndx->header().block_count, full * c.most_blocks + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, NdxAppendMergeTest,
+    ::testing::Values(
+        // Into the one leaf of a small tree, which becomes a root over leaves.
+        MergeCase{"into_a_lone_leaf", true, 20, 5, 900, 5, 1.3},
+        // A few leaves each take a few entries, all over the tree.
+        MergeCase{"scattered", false, 20000, 4000, 1200, 4000, 1.15},
+        // A long run at one key: many new leaves under one parent, which
+        // splits, and its parents, up to a new root.
+        MergeCase{"one_long_run", true, 30000, 3, 3600, 1, 1.05},
+        // Many: the tree written afresh.
+        MergeCase{"afresh", true, 3000, 40, 2000, 40, 1.05}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The tree written afresh with the appends merged in is the file a rebuild
+// of all the entries makes, changes not yet written back among them.
+TEST(NdxAppendMerge, TheTreeWrittenAfreshIsTheFileARebuildWrites) {
+  ndx_test::ScratchDir dir;
+  std::unique_ptr<NdxFile> merged, rebuilt;
+  ASSERT_TRUE(NdxFile::create(dir.file("A.NDX"), "K", false, 6, false, &merged).ok);
+  ASSERT_TRUE(NdxFile::create(dir.file("B.NDX"), "K", false, 6, false, &rebuilt).ok);
+  Entries all;
+  for (uint32_t r = 1; r <= 4000; r += 2) all.emplace_back(text(int(r * 7)), r);
+  ASSERT_TRUE(merged->rebuild(all).ok);
+  // Entries in place (records below the highest: not appends), held back.
+  for (uint32_t r = 2; r <= 400; r += 2) {
+    ASSERT_TRUE(merged->insert(text(int(r * 7)), r).ok);
+    all.emplace_back(text(int(r * 7)), r);
+  }
+  ASSERT_TRUE(merged->dirty());
+  for (uint32_t r = 4001; r <= 6000; ++r) {
+    ASSERT_TRUE(merged->append(text(int(r * 3)), r).ok);
+    all.emplace_back(text(int(r * 3)), r);
+  }
+  ASSERT_TRUE(merged->flush().ok);
+  ASSERT_TRUE(rebuilt->rebuild(all).ok);
+  merged.reset();
+  rebuilt.reset();
+  EXPECT_EQ(ndx_test::read_bytes(dir.file("A.NDX")), ndx_test::read_bytes(dir.file("B.NDX")));
+}
+
+// An index left behind by its table may hold the very entry a table's
+// append brings: that is reported when the queue goes in, and the index
+// wants a rebuild; an entry of a record above its table's count (left over
+// from a cut table) only takes its place in order.
+TEST(NdxAppendMerge, AnAppendAlreadyInTheIndexIsReportedWhenTheQueueGoesIn) {
+  ndx_test::ScratchDir dir;
+  const std::string path = dir.file("S.NDX");
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::create(path, "K", true, 8, false, &ndx).ok);
+  ASSERT_TRUE(ndx->rebuild({{ndx_number_key(1), 1}, {ndx_number_key(2), 2}, {ndx_number_key(5), 90}}).ok);
+  ndx.reset();
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  ASSERT_TRUE(ndx->append(ndx_number_key(5), 3).ok);  // below the stale record 90
+  ASSERT_TRUE(ndx->flush().ok);
+  Entries got;
+  ASSERT_TRUE(ndx->check(&got).ok);
+  EXPECT_EQ(got, (Entries{{ndx_number_key(1), 1}, {ndx_number_key(2), 2}, {ndx_number_key(5), 3},
+                          {ndx_number_key(5), 90}}));
+
+  ndx.reset();
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  ASSERT_TRUE(ndx->append(ndx_number_key(2), 2).ok);
+  const NdxStatus st = ndx->flush();
+  EXPECT_FALSE(st.ok);
+  EXPECT_NE(st.message.find("already in the index"), std::string::npos) << st.message;
+  EXPECT_FALSE(ndx->insert(ndx_number_key(7), 1).ok) << "changes wait for a rebuild";
+}
+
+}  // namespace
