@@ -150,8 +150,9 @@ class NdxFile {
   uint32_t next();
   uint32_t prev();
   // The record `ahead` entries after the cursor when that entry is in the
-  // leaf the cursor stands in, else 0; moves nothing and reads nothing (for
-  // fetching records ahead of a walk).
+  // leaf the cursor stands in or the next leaf of the same parent, else 0;
+  // moves nothing, and reads nothing but that next leaf, which the walk
+  // reads a few steps on anyway (for fetching records ahead of a walk).
   uint32_t record_ahead(int ahead) const;
   // Positions at the first entry whose key is >= `key`; sets *exact when the
   // key there equals `key`. Returns its record number, 0 past the last entry.

@@ -379,8 +379,23 @@ uint32_t NdxFile::record_ahead(int ahead) const {
   const NdxNodeRef* node = im.cache.find(here.block);
   if (!node || !(*node)->leaf) return 0;
   const int64_t slot = int64_t(here.slot) + ahead;
-  if (slot < 0 || slot >= int64_t((*node)->records.size())) return 0;
-  return (*node)->records[size_t(slot)];
+  const auto count = int64_t((*node)->records.size());
+  if (slot < 0) return 0;
+  if (slot < count) return (*node)->records[size_t(slot)];
+  return im.record_in_next_leaf(size_t(slot - count));
+}
+
+uint32_t NdxFile::Impl::record_in_next_leaf(size_t entry) {
+  if (cursor.size() < 2) return 0;
+  const Step parent = cursor[cursor.size() - 2];
+  NdxStatus status;  // a block that cannot be read is reported by the step that meets it
+  const NdxNode* up = peek(parent.block, &status);
+  if (!up || up->leaf || parent.slot < 0 || size_t(parent.slot) + 1 >= up->children.size()) return 0;
+  const uint32_t block = up->children[size_t(parent.slot) + 1];
+  // The read may evict the parent: it is not looked at again.
+  const NdxNode* next = peek(block, &status);
+  if (!next || !next->leaf || entry >= next->records.size()) return 0;
+  return next->records[entry];
 }
 
 }  // namespace engine

@@ -179,6 +179,10 @@ struct NdxFile::Impl {
     }
     return load(block, status).get();  // load keeps what it returns cached or pending
   }
+  // Entry `entry` of the leaf right of the cursor's under the same parent,
+  // read into the cache if need be; 0 when there is none (for fetching
+  // records ahead of a walk across a leaf's end).
+  uint32_t record_in_next_leaf(size_t entry);
   size_t key_length() const { return header.key_length; }
   // The order of ndx_compare_keys, with the common cases (two numbers, two
   // keys of one length) inline: the descents of every change run on them.

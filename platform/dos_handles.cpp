@@ -16,7 +16,7 @@
 namespace {
 
 // Bytes held back for a file descriptor or the printer spool, so that a
-// report of a million lines costs a write per 64 KiB rather than one per
+// report of a million lines costs a write per MiB rather than one per
 // piece of text. Everything held is written whenever the program waits for
 // a key, when the printer is closed, and at exit.
 class HeldBytes {
@@ -49,7 +49,9 @@ class HeldBytes {
 
  private:
   bool (*sink_)(const char*, int);
-  std::array<char, 64 * 1024> held_;
+  // Large writes let the system put the bytes in the page cache in large
+  // pieces: a MiB costs it markedly less than sixteen writes of 64 KiB.
+  std::array<char, 1024 * 1024> held_;
   size_t size_ = 0;
 };
 

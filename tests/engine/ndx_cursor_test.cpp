@@ -113,30 +113,34 @@ TEST(NdxCursor, CharacterSeekPadsAShortKey) {
 }
 
 // The record a few entries ahead of the cursor, as a walk fetches it early:
-// the one next() would reach, within the cursor's leaf; 0 past the leaf, off
-// the ends, and while entries wait to go in.
-TEST(NdxCursor, RecordAheadIsTheOneNextWouldReachWithinTheLeaf) {
+// the one next() would reach, within the cursor's leaf or the next leaf of
+// the same parent; 0 off the ends and while entries wait to go in.
+TEST(NdxCursor, RecordAheadIsTheOneNextWouldReach) {
   ndx_test::ScratchDir dir;
   std::unique_ptr<NdxFile> ndx;
   ASSERT_TRUE(NdxFile::create(dir.file("A.NDX"), "ACC_NO", true, 8, false, &ndx).ok);
-  constexpr uint32_t kRecords = 500;  // many leaves
+  constexpr uint32_t kRecords = 500;  // many leaves under one root
   for (uint32_t r = 1; r <= kRecords; ++r) ASSERT_TRUE(ndx->insert(engine::ndx_number_key(r % 7), r).ok);
   EXPECT_EQ(ndx->record_ahead(1), 0u);  // entries queued, cursor not placed
   std::vector<uint32_t> order;
   for (uint32_t r = ndx->first(); r != 0; r = ndx->next()) order.push_back(r);
   ASSERT_EQ(order.size(), kRecords);
-  long seen = 0, wrong = 0;
+  long wrong = 0, missed = 0;
   size_t at = 0;
   for (uint32_t r = ndx->first(); r != 0; r = ndx->next(), ++at) {
-    for (const int ahead : {0, 1, 4}) {
+    for (const int ahead : {0, 1, 4, 40}) {
       const uint32_t got = ndx->record_ahead(ahead);
-      if (got == 0) continue;
-      ++seen;
-      if (at + size_t(ahead) >= order.size() || got != order[at + size_t(ahead)]) ++wrong;
+      const bool there = at + size_t(ahead) < order.size();
+      if (got == 0) {
+        // Only 40 on may lie past the next leaf.
+        if (there && ahead < 40) ++missed;
+      } else if (!there || got != order[at + size_t(ahead)]) {
+        ++wrong;
+      }
     }
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(seen, long(kRecords) * 2);  // mostly within the leaf
+  EXPECT_EQ(missed, 0);  // across each leaf's end as well
   EXPECT_EQ(ndx->record_ahead(0), 0u);  // past the last entry
   ndx->first();
   EXPECT_EQ(ndx->record_ahead(-1), 0u);

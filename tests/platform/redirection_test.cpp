@@ -113,11 +113,12 @@ TEST(Redirection, HandleOneBytesGoOutUnchangedAndClearingWritesNothing) {
 // ends and the lines written apart: across the held bytes' end too, and at
 // exit with nothing else written.
 TEST(Redirection, LinesWithTheirLineEndsAreTheSameBytes) {
+  constexpr int kLines = 60000;  // some 3 MB: past the held bytes' end more than once
   std::string expected;
-  for (int i = 0; i < 3000; ++i) expected += "\r\n" + std::string(size_t(i % 97), char('a' + i % 26));
+  for (int i = 0; i < kLines; ++i) expected += "\r\n" + std::string(size_t(i % 97), char('a' + i % 26));
   const ChildRun run = run_child("", [] {
     console_start();
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < kLines; ++i) {
       const std::string line(size_t(i % 97), char('a' + i % 26));
       EXPECT_EQ(dos_write_line(kHandleStdout, line.data(), int(line.size())), int(line.size()) + 2);
     }
