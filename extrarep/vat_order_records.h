@@ -1,0 +1,117 @@
+// The ledger records a report takes, in the order of a walk through PLX35
+// (by VAT code), found by one pass through the ledger in file order instead
+// of the walk itself: the walk reads every record, jumping about the file,
+// where the pass reads the file from start to end, a few threads at once,
+// and the report then reads only the records it takes.
+//
+// PLX35's order is that of the VAT code's value as f4as_double reads it,
+// equal values in record order. Records are given by their numbers, so that
+// a report holds four bytes for each record it takes, whatever its length.
+// REQUIRES: book_handles filled.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "engine/table_scan.h"
+#include "reports/group_table.h"
+#include "reports/ledger_scan.h"
+
+// The records taken of one value of VAT_CODE, in record order.
+struct VatKeyRecords {
+  double key = 0;
+  long code = 0;  // the value as f4as_int reads it
+  std::vector<uint32_t> numbers;
+};
+
+// A set of records taken, in PLX35's order: ascending keys.
+using VatOrder = std::vector<VatKeyRecords>;
+
+namespace vat_order_detail {
+
+// One part of the pass: keys that are whole numbers (nearly all) by
+// number, any others by value.
+template <size_t N>
+struct Part {
+  std::array<GroupTable<std::vector<uint32_t>>, N> whole;
+  std::array<std::map<double, VatKeyRecords>, N> other;
+};
+
+inline void append(std::vector<uint32_t>* to, const std::vector<uint32_t>& more) {
+  to->insert(to->end(), more.begin(), more.end());
+}
+
+}  // namespace vat_order_detail
+
+// Up to N sets of records in one pass: `pick(record)` returns for each
+// record the sets that take it, set i as bit i.
+template <size_t N, class Pick>
+std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick pick) {
+  using vat_order_detail::Part;
+  const auto parts = scan_ledger<Part<N>>([&](Part<N>& p, const unsigned char* record, long number) {
+    const unsigned sets = pick(record);
+    if (sets == 0) return;
+    const double key = d4scan_double(vat_code, record);
+    const long code = d4scan_int(vat_code, record);
+    for (size_t i = 0; i < N; ++i) {
+      if ((sets & (1u << i)) == 0) continue;
+      if (key == double(code)) {
+        p.whole[i].at(code).push_back(uint32_t(number));
+      } else {
+        VatKeyRecords& k = p.other[i][key];
+        k.key = key;
+        k.code = code;
+        k.numbers.push_back(uint32_t(number));
+      }
+    }
+  });
+  std::array<VatOrder, N> out;
+  for (size_t i = 0; i < N; ++i) {
+    // Each key's records part by part: the parts stand in record order.
+    std::map<double, VatKeyRecords> merged;
+    for (const Part<N>& p : parts) {
+      p.whole[i].each([&](long code, const std::vector<uint32_t>& numbers) {
+        VatKeyRecords& k = merged[double(code)];
+        k.key = double(code);
+        k.code = code;
+        vat_order_detail::append(&k.numbers, numbers);
+      });
+      for (const auto& [key, records] : p.other[i]) {
+        VatKeyRecords& k = merged[key];
+        k.key = key;
+        k.code = records.code;
+        vat_order_detail::append(&k.numbers, records.numbers);
+      }
+    }
+    out[i].reserve(merged.size());
+    for (auto& [key, records] : merged) out[i].push_back(std::move(records));
+  }
+  return out;
+}
+
+// `visit(record)` for each record of `numbers` (ascending), straight from
+// the file, in one pass from the first to the last of them on this thread.
+template <class Visit>
+void each_ledger_record(const std::vector<uint32_t>& numbers, Visit visit) {
+  if (numbers.empty()) return;
+  size_t next = 0;
+  const long first = numbers.front();
+  d4scan_range(book_handles.ledger_table, first, long(numbers.back()) - first + 1, 1,
+               [&](int, const d4scan_block& block) {
+                 const long end = block.first + block.count;
+                 for (; next < numbers.size() && long(numbers[next]) < end; ++next)
+                   visit(block.record(long(numbers[next]) - block.first));
+               });
+}
+
+// A field's stored text in a record, as f4as_view gives it: cut at a NUL.
+inline std::string_view stored_text(const d4scan_field& field, const unsigned char* record) {
+  const std::string_view text = engine::scan::field_text(field, record);
+  return text.substr(0, std::min(text.size(), text.find('\0')));
+}
