@@ -62,20 +62,18 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   return in_range(period, s.from_period, s.to_period);
 }
 
-MoneyColumns record_money(const LedgerScanFields& f, const unsigned char* record) {
-  return ledger_row(f, 0, record).money;
-}
-
 // A transaction's line, put together in memory and written in one piece.
-void transaction_line(const CashFields& f, const unsigned char* record) {
+void transaction_line(const CashFields& f, const TakenRecord& record) {
   static LineText line;
-  line.at(1, stored_text(f.ledger.vat_code, record));
-  line.after(stored_text(f.reference, record));
-  line.after(report_listing_date(stored_text(f.date, record), ListingDate::day_month_year));
-  line.after(stored_text(f.ledger.period, record));
-  line.after(stored_text(f.details, record));
-  line.after(stored_text(f.ledger.bank_rec, record));
-  const MoneyColumns money = record_money(f.ledger, record);
+  const unsigned char* bytes = record.bytes;
+  const bool nul = holds_nul(bytes, record.length);
+  line.at(1, stored_text(f.ledger.vat_code, bytes, nul));
+  line.after(stored_text(f.reference, bytes, nul));
+  line.after(report_listing_date(stored_text(f.date, bytes, nul), ListingDate::day_month_year));
+  line.after(stored_text(f.ledger.period, bytes, nul));
+  line.after(stored_text(f.details, bytes, nul));
+  line.after(stored_text(f.ledger.bank_rec, bytes, nul));
+  const MoneyColumns& money = record.money;
   add_to_totals(money);
   line.amount_at(40, money.vat_received, 9);
   line.amount_at(49, money.net_received, 10);
@@ -162,7 +160,7 @@ void vat_cash_analysis_report() {
   select_ledger_in_vat_order();
   bool taken_any = false;
   for (const VatKeyRecords& key : analysed) {
-    each_ledger_record(key.numbers, [&](const unsigned char* record) {
+    each_ledger_record(key.numbers, f.ledger, [&](const TakenRecord& record) {
       if (taken_any && key.code != report_state.previous_number) {
         group_closing_block();
         line_counted(1, kGroupHeading);
@@ -190,7 +188,8 @@ void vat_cash_analysis_report() {
   line_counted(1, kHeadingRule);
   page_check();
   for (const VatKeyRecords& key : outstanding)
-    each_ledger_record(key.numbers, [&](const unsigned char* record) { transaction_line(f, record); });
+    each_ledger_record(key.numbers, f.ledger,
+                       [&](const TakenRecord& record) { transaction_line(f, record); });
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);
@@ -237,10 +236,10 @@ void vat_cash_summary_report() {
       report_state.account_totals = {};
     }
     group_open = true;
-    each_ledger_record(key.numbers, [&](const unsigned char* record) {
-      if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record)).c_str());
+    each_ledger_record(key.numbers, f.ledger, [&](const TakenRecord& record) {
+      if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record.bytes)).c_str());
       heading = false;
-      add_to_totals(record_money(f.ledger, record));
+      add_to_totals(record.money);
     });
     report_state.previous_number = static_cast<int>(key.code);
   }

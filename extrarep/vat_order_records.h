@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -95,23 +96,66 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
   return out;
 }
 
-// `visit(record)` for each record of `numbers` (ascending), straight from
-// the file, in one pass from the first to the last of them on this thread.
+// A record of `numbers` as each_ledger_record gives it.
+struct TakenRecord {
+  const unsigned char* bytes;
+  size_t length;
+  const MoneyColumns& money;
+};
+
+// `visit(TakenRecord)` for each record of `numbers` (ascending), straight
+// from the file, on this thread in that order, with the record's NETRECD,
+// VATRECD, NETPAID and VATPAID as ledger_row reads them. The amounts of a
+// stretch of the records are read first by a few threads at once; at most
+// one stretch of amounts is held.
 template <class Visit>
-void each_ledger_record(const std::vector<uint32_t>& numbers, Visit visit) {
-  if (numbers.empty()) return;
-  size_t next = 0;
-  const long first = numbers.front();
-  d4scan_range(book_handles.ledger_table, first, long(numbers.back()) - first + 1, 1,
-               [&](int, const d4scan_block& block) {
-                 const long end = block.first + block.count;
-                 for (; next < numbers.size() && long(numbers[next]) < end; ++next)
-                   visit(block.record(long(numbers[next]) - block.first));
-               });
+void each_ledger_record(const std::vector<uint32_t>& numbers, const LedgerScanFields& fields,
+                        Visit visit) {
+  constexpr size_t kStretch = 1 << 16;
+  const int table = book_handles.ledger_table;
+  std::vector<MoneyColumns> money(std::min(numbers.size(), kStretch));
+  for (size_t from = 0; from < numbers.size(); from += kStretch) {
+    const uint32_t* begin = numbers.data() + from;
+    const uint32_t* end = numbers.data() + std::min(numbers.size(), from + kStretch);
+    const long first = begin[0], count = long(end[-1]) - first + 1;
+    // The records of a block among those wanted, by where they stand in it.
+    auto wanted_in = [&](const d4scan_block& block, auto take) {
+      const uint32_t* n = std::lower_bound(begin, end, uint32_t(block.first));
+      for (; n < end && long(*n) < block.first + block.count; ++n)
+        take(size_t(n - begin), block.record(long(*n) - block.first));
+    };
+    if (d4scan_range(table, first, count, d4scan_parts(end - begin), [&](int, const d4scan_block& block) {
+          wanted_in(block, [&](size_t at, const unsigned char* record) {
+            money[at] = ledger_row(fields, 0, record).money;
+          });
+        }) < 0)
+      return;
+    if (d4scan_range(table, first, count, 1, [&](int, const d4scan_block& block) {
+          wanted_in(block, [&](size_t at, const unsigned char* record) {
+            visit(TakenRecord{record, block.length, money[at]});
+          });
+        }) < 0)
+      return;
+  }
 }
 
-// A field's stored text in a record, as f4as_view gives it: cut at a NUL.
-inline std::string_view stored_text(const d4scan_field& field, const unsigned char* record) {
+// Whether a record holds a NUL anywhere, which cuts the texts of its fields.
+inline bool holds_nul(const unsigned char* record, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, record + i, 8);
+    if (((w - 0x0101010101010101) & ~w & 0x8080808080808080) != 0) return true;
+  }
+  for (; i < length; ++i)
+    if (record[i] == 0) return true;
+  return false;
+}
+
+// A field's stored text in a record, as f4as_view gives it: cut at a NUL
+// when the record `has_nul` (holds_nul).
+inline std::string_view stored_text(const d4scan_field& field, const unsigned char* record,
+                                    bool has_nul = true) {
   const std::string_view text = engine::scan::field_text(field, record);
-  return text.substr(0, std::min(text.size(), text.find('\0')));
+  return has_nul ? text.substr(0, std::min(text.size(), text.find('\0'))) : text;
 }
