@@ -114,5 +114,79 @@ TEST_F(VatCashAwkwardTest, EachReportPrintsWhatTheWalkThroughTheIndexPrinted) {
   }
 }
 
+// A ledger large enough that the pass is split among threads and the
+// amounts are read a stretch at a time, over many stretches: the reports'
+// sums are the walk's, added in its order, to the last bit.
+class VatCashLargeTest : public ExtraTest {
+ protected:
+  static constexpr long kPostings = 150000;
+
+  void SetUp() override {
+    ExtraTest::SetUp();
+    for (long i = 0; i < kPostings; ++i) {
+      const int account = i % 3 == 0 ? 1 : i % 3 == 1 ? 100 : 600;
+      const double pence = double(i % 99991) * 0.01 + double(i % 7) * 0.1;
+      add_postings({{"L", account, "19930110", int(i % 12) + 1, "Large", int(i * 7 % 11 % 3 * 2),
+                     account == 600 ? 0 : pence, account == 600 ? 0 : pence * 0.175,
+                     account == 600 ? pence : 0, account == 600 ? pence * 0.175 : 0, 10,
+                     int(i % 13)}});
+    }
+  }
+
+  // The sums of a walk through PLX35 over the records `taken`, into the
+  // report's totals and (cleared at each new code) the code's.
+  template <class Taken>
+  static std::pair<MoneyColumns, MoneyColumns> walked_sums(Taken taken) {
+    MoneyColumns all, code_sum;
+    long code = -1;
+    d4pick_table(book_handles.ledger_table);
+    i4make_current(book_handles.plx35);
+    for (d4first_record(); !d4at_end(); d4step(1)) {
+      if (!taken()) continue;
+      if (f4as_int(book_handles.vat_code) != code) code_sum = {};
+      code = f4as_int(book_handles.vat_code);
+      const MoneyColumns money = ledger_record_money();
+      all.add(money);
+      code_sum.add(money);
+    }
+    return {all, code_sum};
+  }
+
+  static void expect_same_bits(const MoneyColumns& a, const MoneyColumns& b, const char* what) {
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+        << what << ": " << a.net_received << " " << b.net_received << ", " << a.vat_received
+        << " " << b.vat_received;
+  }
+};
+
+TEST_F(VatCashLargeTest, TheReportsSumInTheWalksOrder) {
+  Settings s;
+  s.report_type = 1;
+  s.page = 99;
+  s.from_period = 3;
+  s.to_period = 10;
+  set_options(s);
+  ASSERT_TRUE(run_report_keys(summary_item, "").finished);
+  const auto [all, last_code] = walked_sums(in_cash_period);
+  expect_same_bits(report_state.report_totals, all, "summary's grand totals");
+  expect_same_bits(report_state.account_totals, last_code, "summary's last code");
+
+  // The analysis ends with the sums of the items not settled yet.
+  const ReportRun r = run_report_keys(analysis_item, "");
+  ASSERT_TRUE(r.finished);
+  const auto [outstanding, unused] = walked_sums(
+      [] { return f4as_int(book_handles.acc_no) > 99 && f4as_int(book_handles.bank_rec) == 0; });
+  expect_same_bits(report_state.report_totals, outstanding, "analysis's outstanding items");
+  // A line for each record taken, and for each item not settled.
+  long lines = 0;
+  for (size_t at = 0; (at = r.printer.find(" Large ", at)) != std::string::npos; ++at) ++lines;
+  long taken = 0, unsettled = 0;
+  for (d4first_record(); !d4at_end(); d4step(1)) {
+    taken += in_cash_period();
+    unsettled += f4as_int(book_handles.acc_no) > 99 && f4as_int(book_handles.bank_rec) == 0;
+  }
+  EXPECT_EQ(lines, taken + unsettled);
+}
+
 }  // namespace
 }  // namespace extrarep_test
