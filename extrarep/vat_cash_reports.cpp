@@ -1,6 +1,8 @@
 #include "extrarep/vat_cash_reports.h"
 
 #include <array>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "data/book_handles.h"
@@ -62,8 +64,28 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   return in_range(period, s.from_period, s.to_period);
 }
 
+// What the threads make of a transaction ahead of its line: its amounts,
+// and their columns of the line (40 to 78) as they print.
+struct TransactionAmounts {
+  static constexpr int kFrom = 40, kWidth = 39;
+  MoneyColumns money;
+  char columns[kWidth];
+};
+
+TransactionAmounts transaction_amounts(const LedgerScanFields& f, const unsigned char* record) {
+  TransactionAmounts a;
+  a.money = ledger_row(f, 0, record).money;
+  std::memset(a.columns, ' ', sizeof a.columns);
+  // As analysis_amounts places them.
+  w4format_double_on_blanks(a.money.vat_received, 9, 2, a.columns + (40 - TransactionAmounts::kFrom));
+  w4format_double_on_blanks(a.money.net_received, 10, 2, a.columns + (49 - TransactionAmounts::kFrom));
+  w4format_double_on_blanks(a.money.vat_paid, 9, 2, a.columns + (59 - TransactionAmounts::kFrom));
+  w4format_double_on_blanks(a.money.net_paid, 10, 2, a.columns + (69 - TransactionAmounts::kFrom));
+  return a;
+}
+
 // A transaction's line, put together in memory and written in one piece.
-void transaction_line(const CashFields& f, const TakenRecord& record) {
+void transaction_line(const CashFields& f, const TakenRecord& record, const TransactionAmounts& a) {
   static LineText line;
   const unsigned char* bytes = record.bytes;
   const bool nul = holds_nul(bytes, record.length);
@@ -73,15 +95,22 @@ void transaction_line(const CashFields& f, const TakenRecord& record) {
   line.after(stored_text(f.ledger.period, bytes, nul));
   line.after(stored_text(f.details, bytes, nul));
   line.after(stored_text(f.ledger.bank_rec, bytes, nul));
-  const MoneyColumns& money = record.money;
-  add_to_totals(money);
-  line.amount_at(40, money.vat_received, 9);
-  line.amount_at(49, money.net_received, 10);
-  line.amount_at(59, money.vat_paid, 9);
-  line.amount_at(69, money.net_paid, 10);
+  add_to_totals(a.money);
+  line.at(TransactionAmounts::kFrom, {a.columns, sizeof a.columns});
   line.write_as_next_line();
   count_line();
   page_check();
+}
+
+// The transactions of `numbers`, line by line.
+void transaction_lines(const CashFields& f, const std::vector<uint32_t>& numbers,
+                       const std::function<void()>& before_each) {
+  each_ledger_record<TransactionAmounts>(
+      numbers, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
+      [&](const TakenRecord& record, const TransactionAmounts& a) {
+        before_each();
+        transaction_line(f, record, a);
+      });
 }
 
 void group_closing_block() {
@@ -160,14 +189,13 @@ void vat_cash_analysis_report() {
   select_ledger_in_vat_order();
   bool taken_any = false;
   for (const VatKeyRecords& key : analysed) {
-    each_ledger_record(key.numbers, f.ledger, [&](const TakenRecord& record) {
+    transaction_lines(f, key.numbers, [&] {
       if (taken_any && key.code != report_state.previous_number) {
         group_closing_block();
         line_counted(1, kGroupHeading);
         line_counted(1, kHeadingRule);
         report_state.account_totals = {};
       }
-      transaction_line(f, record);
       report_state.previous_number = static_cast<int>(key.code);
       taken_any = true;
     });
@@ -188,8 +216,7 @@ void vat_cash_analysis_report() {
   line_counted(1, kHeadingRule);
   page_check();
   for (const VatKeyRecords& key : outstanding)
-    each_ledger_record(key.numbers, f.ledger,
-                       [&](const TakenRecord& record) { transaction_line(f, record); });
+    transaction_lines(f, key.numbers, [] {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);
@@ -236,10 +263,12 @@ void vat_cash_summary_report() {
       report_state.account_totals = {};
     }
     group_open = true;
-    each_ledger_record(key.numbers, f.ledger, [&](const TakenRecord& record) {
-      if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record.bytes)).c_str());
-      heading = false;
-      add_to_totals(record.money);
+    each_ledger_record<MoneyColumns>(
+        key.numbers, [&](const unsigned char* record) { return ledger_row(f.ledger, 0, record).money; },
+        [&](const TakenRecord& record, const MoneyColumns& money) {
+          if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record.bytes)).c_str());
+          heading = false;
+          add_to_totals(money);
     });
     report_state.previous_number = static_cast<int>(key.code);
   }

@@ -100,20 +100,18 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
 struct TakenRecord {
   const unsigned char* bytes;
   size_t length;
-  const MoneyColumns& money;
 };
 
-// `visit(TakenRecord)` for each record of `numbers` (ascending), straight
-// from the file, on this thread in that order, with the record's NETRECD,
-// VATRECD, NETPAID and VATPAID as ledger_row reads them. The amounts of a
-// stretch of the records are read first by a few threads at once; at most
-// one stretch of amounts is held.
-template <class Visit>
-void each_ledger_record(const std::vector<uint32_t>& numbers, const LedgerScanFields& fields,
-                        Visit visit) {
+// `visit(TakenRecord, prepared)` for each record of `numbers` (ascending),
+// straight from the file, on this thread in that order, with what
+// `prepare(record)` made of it. The records of a stretch are prepared
+// first by a few threads at once, so `prepare` must touch nothing shared;
+// at most one stretch of Prepared is held.
+template <class Prepared, class Prepare, class Visit>
+void each_ledger_record(const std::vector<uint32_t>& numbers, Prepare prepare, Visit visit) {
   constexpr size_t kStretch = 1 << 16;
   const int table = book_handles.ledger_table;
-  std::vector<MoneyColumns> money(std::min(numbers.size(), kStretch));
+  std::vector<Prepared> prepared(std::min(numbers.size(), kStretch));
   for (size_t from = 0; from < numbers.size(); from += kStretch) {
     const uint32_t* begin = numbers.data() + from;
     const uint32_t* end = numbers.data() + std::min(numbers.size(), from + kStretch);
@@ -126,13 +124,13 @@ void each_ledger_record(const std::vector<uint32_t>& numbers, const LedgerScanFi
     };
     if (d4scan_range(table, first, count, d4scan_parts(end - begin), [&](int, const d4scan_block& block) {
           wanted_in(block, [&](size_t at, const unsigned char* record) {
-            money[at] = ledger_row(fields, 0, record).money;
+            prepared[at] = prepare(record);
           });
         }) < 0)
       return;
     if (d4scan_range(table, first, count, 1, [&](int, const d4scan_block& block) {
           wanted_in(block, [&](size_t at, const unsigned char* record) {
-            visit(TakenRecord{record, block.length, money[at]});
+            visit(TakenRecord{record, block.length}, prepared[at]);
           });
         }) < 0)
       return;
