@@ -96,17 +96,20 @@ void transaction_line(const CashFields& f, const TakenRecord& record, const Tran
   line.after(stored_text(f.details, bytes, nul));
   line.after(stored_text(f.ledger.bank_rec, bytes, nul));
   add_to_totals(a.money);
-  line.at(TransactionAmounts::kFrom, {a.columns, sizeof a.columns});
+  // Two items, as the four amounts leave column 68 as it stood.
+  constexpr size_t kGap = 68 - TransactionAmounts::kFrom;
+  line.at(TransactionAmounts::kFrom, {a.columns, kGap});
+  line.at(69, {a.columns + kGap + 1, sizeof a.columns - kGap - 1});
   line.write_as_next_line();
   count_line();
   page_check();
 }
 
 // The transactions of `numbers`, line by line.
-void transaction_lines(const CashFields& f, const std::vector<uint32_t>& numbers,
+void transaction_lines(const CashFields& f, const VatKeyRecords& key,
                        const std::function<void()>& before_each) {
   each_ledger_record<TransactionAmounts>(
-      numbers, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
+      key, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
       [&](const TakenRecord& record, const TransactionAmounts& a) {
         before_each();
         transaction_line(f, record, a);
@@ -189,7 +192,7 @@ void vat_cash_analysis_report() {
   select_ledger_in_vat_order();
   bool taken_any = false;
   for (const VatKeyRecords& key : analysed) {
-    transaction_lines(f, key.numbers, [&] {
+    transaction_lines(f, key, [&] {
       if (taken_any && key.code != report_state.previous_number) {
         group_closing_block();
         line_counted(1, kGroupHeading);
@@ -216,7 +219,7 @@ void vat_cash_analysis_report() {
   line_counted(1, kHeadingRule);
   page_check();
   for (const VatKeyRecords& key : outstanding)
-    transaction_lines(f, key.numbers, [] {});
+    transaction_lines(f, key, [] {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);
@@ -264,7 +267,7 @@ void vat_cash_summary_report() {
     }
     group_open = true;
     each_ledger_record<MoneyColumns>(
-        key.numbers, [&](const unsigned char* record) { return ledger_row(f.ledger, 0, record).money; },
+        key, [&](const unsigned char* record) { return ledger_row(f.ledger, 0, record).money; },
         [&](const TakenRecord& record, const MoneyColumns& money) {
           if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record.bytes)).c_str());
           heading = false;

@@ -21,14 +21,15 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "engine/table_scan.h"
-#include "reports/group_table.h"
 #include "reports/ledger_scan.h"
 
-// The records taken of one value of VAT_CODE, in record order.
+// The records taken of one value of VAT_CODE, in record order: runs of
+// ascending numbers, one after another (a run for each part of the pass
+// that found any, so that they are not copied into one).
 struct VatKeyRecords {
   double key = 0;
   long code = 0;  // the value as f4as_int reads it
-  std::vector<uint32_t> numbers;
+  std::vector<std::vector<uint32_t>> runs;
 };
 
 // A set of records taken, in PLX35's order: ascending keys.
@@ -36,16 +37,22 @@ using VatOrder = std::vector<VatKeyRecords>;
 
 namespace vat_order_detail {
 
-// One part of the pass: keys that are whole numbers (nearly all) by
-// number, any others by value.
+// The usual codes, 0 to 9 (a code is one digit), held by number.
+constexpr long kUsualCodes = 10;
+
+// One part of the pass: keys that are usual codes by number, any others by
+// value.
 template <size_t N>
 struct Part {
-  std::array<GroupTable<std::vector<uint32_t>>, N> whole;
+  std::array<std::array<std::vector<uint32_t>, kUsualCodes>, N> usual;
   std::array<std::map<double, VatKeyRecords>, N> other;
 };
 
-inline void append(std::vector<uint32_t>* to, const std::vector<uint32_t>& more) {
-  to->insert(to->end(), more.begin(), more.end());
+// A part's run of a key handed on, without the room it grew by.
+inline void hand_on(std::vector<uint32_t>* run, VatKeyRecords* into) {
+  if (run->empty()) return;
+  run->shrink_to_fit();
+  into->runs.push_back(std::move(*run));
 }
 
 }  // namespace vat_order_detail
@@ -55,20 +62,21 @@ inline void append(std::vector<uint32_t>* to, const std::vector<uint32_t>& more)
 template <size_t N, class Pick>
 std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick pick) {
   using vat_order_detail::Part;
-  const auto parts = scan_ledger<Part<N>>([&](Part<N>& p, const unsigned char* record, long number) {
+  auto parts = scan_ledger<Part<N>>([&](Part<N>& p, const unsigned char* record, long number) {
     const unsigned sets = pick(record);
     if (sets == 0) return;
     const double key = d4scan_double(vat_code, record);
     const long code = d4scan_int(vat_code, record);
     for (size_t i = 0; i < N; ++i) {
       if ((sets & (1u << i)) == 0) continue;
-      if (key == double(code)) {
-        p.whole[i].at(code).push_back(uint32_t(number));
+      if (code >= 0 && code < vat_order_detail::kUsualCodes && key == double(code)) {
+        p.usual[i][size_t(code)].push_back(uint32_t(number));
       } else {
         VatKeyRecords& k = p.other[i][key];
         k.key = key;
         k.code = code;
-        k.numbers.push_back(uint32_t(number));
+        if (k.runs.empty()) k.runs.emplace_back();
+        k.runs.front().push_back(uint32_t(number));
       }
     }
   });
@@ -76,18 +84,20 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
   for (size_t i = 0; i < N; ++i) {
     // Each key's records part by part: the parts stand in record order.
     std::map<double, VatKeyRecords> merged;
-    for (const Part<N>& p : parts) {
-      p.whole[i].each([&](long code, const std::vector<uint32_t>& numbers) {
+    for (Part<N>& p : parts) {
+      for (long code = 0; code < vat_order_detail::kUsualCodes; ++code) {
+        std::vector<uint32_t>& numbers = p.usual[i][size_t(code)];
+        if (numbers.empty()) continue;
         VatKeyRecords& k = merged[double(code)];
         k.key = double(code);
         k.code = code;
-        vat_order_detail::append(&k.numbers, numbers);
-      });
-      for (const auto& [key, records] : p.other[i]) {
+        vat_order_detail::hand_on(&numbers, &k);
+      }
+      for (auto& [key, records] : p.other[i]) {
         VatKeyRecords& k = merged[key];
         k.key = key;
         k.code = records.code;
-        vat_order_detail::append(&k.numbers, records.numbers);
+        vat_order_detail::hand_on(&records.runs.front(), &k);
       }
     }
     out[i].reserve(merged.size());
@@ -109,7 +119,7 @@ struct TakenRecord {
 // at most one stretch of Prepared is held.
 template <class Prepared, class Prepare, class Visit>
 void each_ledger_record(const std::vector<uint32_t>& numbers, Prepare prepare, Visit visit) {
-  constexpr size_t kStretch = 1 << 16;
+  constexpr size_t kStretch = 1 << 15;
   const int table = book_handles.ledger_table;
   std::vector<Prepared> prepared(std::min(numbers.size(), kStretch));
   for (size_t from = 0; from < numbers.size(); from += kStretch) {
@@ -135,6 +145,12 @@ void each_ledger_record(const std::vector<uint32_t>& numbers, Prepare prepare, V
         }) < 0)
       return;
   }
+}
+
+// each_ledger_record over every run of a key's records.
+template <class Prepared, class Prepare, class Visit>
+void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit) {
+  for (const std::vector<uint32_t>& run : key.runs) each_ledger_record<Prepared>(run, prepare, visit);
 }
 
 // Whether a record holds a NUL anywhere, which cuts the texts of its fields.
