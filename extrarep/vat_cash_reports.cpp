@@ -105,7 +105,7 @@ void transaction_line(const CashFields& f, const TakenRecord& record, const Tran
   page_check();
 }
 
-// The transactions of `numbers`, line by line.
+// The transactions of a key, line by line.
 void transaction_lines(const CashFields& f, const VatKeyRecords& key,
                        const std::function<void()>& before_each) {
   each_ledger_record<TransactionAmounts>(

@@ -5,13 +5,15 @@
 // and the report then reads only the records it takes.
 //
 // PLX35's order is that of the VAT code's value as f4as_double reads it,
-// equal values in record order. Records are given by their numbers, so that
-// a report holds four bytes for each record it takes, whatever its length.
+// equal values in record order. The records of a key are held as a set of
+// record numbers, a bit for each number from the first to the last taken,
+// so that a report holds little more than a bit for each record.
 // REQUIRES: book_handles filled.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -23,13 +25,27 @@
 #include "engine/table_scan.h"
 #include "reports/ledger_scan.h"
 
-// The records taken of one value of VAT_CODE, in record order: runs of
-// ascending numbers, one after another (a run for each part of the pass
-// that found any, so that they are not copied into one).
+// Records by number from `first`: bit j of word j / 64 for record first + j.
+struct RecordRun {
+  long first = 0;
+  std::vector<uint64_t> bits;
+
+  void add(long number) {
+    if (bits.empty()) first = number;
+    const size_t at = size_t(number - first);
+    if (at / 64 >= bits.size()) bits.resize(at / 64 + 1);
+    bits[at / 64] |= uint64_t(1) << (at % 64);
+  }
+  long end() const { return first + long(bits.size()) * 64; }  // past the last word
+};
+
+// The records taken of one value of VAT_CODE, in record order: runs one
+// after another (a run for each part of the pass that found any, so that
+// they are not copied into one).
 struct VatKeyRecords {
   double key = 0;
   long code = 0;  // the value as f4as_int reads it
-  std::vector<std::vector<uint32_t>> runs;
+  std::vector<RecordRun> runs;
 };
 
 // A set of records taken, in PLX35's order: ascending keys.
@@ -44,15 +60,25 @@ constexpr long kUsualCodes = 10;
 // value.
 template <size_t N>
 struct Part {
-  std::array<std::array<std::vector<uint32_t>, kUsualCodes>, N> usual;
+  std::array<std::array<RecordRun, kUsualCodes>, N> usual;
   std::array<std::map<double, VatKeyRecords>, N> other;
 };
 
-// A part's run of a key handed on, without the room it grew by.
-inline void hand_on(std::vector<uint32_t>* run, VatKeyRecords* into) {
-  if (run->empty()) return;
-  run->shrink_to_fit();
+// A part's run of a key handed on.
+inline void hand_on(RecordRun* run, VatKeyRecords* into) {
+  if (run->bits.empty()) return;
   into->runs.push_back(std::move(*run));
+}
+
+// `take(j)` for each bit j set in `bits` from j = from to j < to, ascending.
+template <class Take>
+void each_bit(const std::vector<uint64_t>& bits, size_t from, size_t to, Take take) {
+  for (size_t w = from / 64; w < bits.size() && w * 64 < to; ++w) {
+    uint64_t word = bits[w];
+    if (w == from / 64) word &= ~uint64_t(0) << (from % 64);
+    if ((w + 1) * 64 > to) word &= (uint64_t(1) << (to % 64)) - 1;
+    for (; word != 0; word &= word - 1) take(w * 64 + size_t(std::countr_zero(word)));
+  }
 }
 
 }  // namespace vat_order_detail
@@ -70,13 +96,13 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
     for (size_t i = 0; i < N; ++i) {
       if ((sets & (1u << i)) == 0) continue;
       if (code >= 0 && code < vat_order_detail::kUsualCodes && key == double(code)) {
-        p.usual[i][size_t(code)].push_back(uint32_t(number));
+        p.usual[i][size_t(code)].add(number);
       } else {
         VatKeyRecords& k = p.other[i][key];
         k.key = key;
         k.code = code;
         if (k.runs.empty()) k.runs.emplace_back();
-        k.runs.front().push_back(uint32_t(number));
+        k.runs.front().add(number);
       }
     }
   });
@@ -86,12 +112,12 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
     std::map<double, VatKeyRecords> merged;
     for (Part<N>& p : parts) {
       for (long code = 0; code < vat_order_detail::kUsualCodes; ++code) {
-        std::vector<uint32_t>& numbers = p.usual[i][size_t(code)];
-        if (numbers.empty()) continue;
+        RecordRun& run = p.usual[i][size_t(code)];
+        if (run.bits.empty()) continue;
         VatKeyRecords& k = merged[double(code)];
         k.key = double(code);
         k.code = code;
-        vat_order_detail::hand_on(&numbers, &k);
+        vat_order_detail::hand_on(&run, &k);
       }
       for (auto& [key, records] : p.other[i]) {
         VatKeyRecords& k = merged[key];
@@ -106,40 +132,55 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
   return out;
 }
 
-// A record of `numbers` as each_ledger_record gives it.
+// A record as each_ledger_record gives it.
 struct TakenRecord {
   const unsigned char* bytes;
   size_t length;
 };
 
-// `visit(TakenRecord, prepared)` for each record of `numbers` (ascending),
-// straight from the file, on this thread in that order, with what
-// `prepare(record)` made of it. The records of a stretch are prepared
-// first by a few threads at once, so `prepare` must touch nothing shared;
-// at most one stretch of Prepared is held.
+// `visit(TakenRecord, prepared)` for each record of `run`, straight from
+// the file, on this thread in record order, with what `prepare(record)`
+// made of it. The records of a stretch are prepared first by a few threads
+// at once, so `prepare` must touch nothing shared; at most one stretch of
+// Prepared is held.
 template <class Prepared, class Prepare, class Visit>
-void each_ledger_record(const std::vector<uint32_t>& numbers, Prepare prepare, Visit visit) {
-  constexpr size_t kStretch = 1 << 15;
+void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
+  constexpr size_t kStretchWords = 512;  // 32,768 record numbers
   const int table = book_handles.ledger_table;
-  std::vector<Prepared> prepared(std::min(numbers.size(), kStretch));
-  for (size_t from = 0; from < numbers.size(); from += kStretch) {
-    const uint32_t* begin = numbers.data() + from;
-    const uint32_t* end = numbers.data() + std::min(numbers.size(), from + kStretch);
-    const long first = begin[0], count = long(end[-1]) - first + 1;
-    // The records of a block among those wanted, by where they stand in it.
-    auto wanted_in = [&](const d4scan_block& block, auto take) {
-      const uint32_t* n = std::lower_bound(begin, end, uint32_t(block.first));
-      for (; n < end && long(*n) < block.first + block.count; ++n)
-        take(size_t(n - begin), block.record(long(*n) - block.first));
+  std::vector<Prepared> prepared;
+  std::vector<size_t> before;  // records taken before each word of the stretch
+  for (size_t word = 0; word < run.bits.size(); word += kStretchWords) {
+    const size_t words = std::min(kStretchWords, run.bits.size() - word);
+    before.assign(words + 1, 0);
+    for (size_t w = 0; w < words; ++w)
+      before[w + 1] = before[w] + size_t(std::popcount(run.bits[word + w]));
+    if (before[words] == 0) continue;
+    prepared.resize(before[words]);
+    // The stretch's records from the first taken to the last.
+    size_t low = word * 64, high = (word + words) * 64;
+    while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
+    while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
+    const long first = run.first + long(low), count = long(high - low);
+    // The records of a block among those taken, with where each stands
+    // among the stretch's.
+    auto taken_in = [&](const d4scan_block& block, auto take) {
+      const size_t from = size_t(block.first - run.first), to = from + size_t(block.count);
+      vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
+        const size_t w = j / 64 - word;
+        const size_t at =
+            before[w] + size_t(std::popcount(run.bits[j / 64] & ((uint64_t(1) << (j % 64)) - 1)));
+        take(at, block.record(long(j - from)));
+      });
     };
-    if (d4scan_range(table, first, count, d4scan_parts(end - begin), [&](int, const d4scan_block& block) {
-          wanted_in(block, [&](size_t at, const unsigned char* record) {
-            prepared[at] = prepare(record);
-          });
-        }) < 0)
+    if (d4scan_range(table, first, count, d4scan_parts(long(before[words])),
+                     [&](int, const d4scan_block& block) {
+                       taken_in(block, [&](size_t at, const unsigned char* record) {
+                         prepared[at] = prepare(record);
+                       });
+                     }) < 0)
       return;
     if (d4scan_range(table, first, count, 1, [&](int, const d4scan_block& block) {
-          wanted_in(block, [&](size_t at, const unsigned char* record) {
+          taken_in(block, [&](size_t at, const unsigned char* record) {
             visit(TakenRecord{record, block.length}, prepared[at]);
           });
         }) < 0)
@@ -150,7 +191,7 @@ void each_ledger_record(const std::vector<uint32_t>& numbers, Prepare prepare, V
 // each_ledger_record over every run of a key's records.
 template <class Prepared, class Prepare, class Visit>
 void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit) {
-  for (const std::vector<uint32_t>& run : key.runs) each_ledger_record<Prepared>(run, prepare, visit);
+  for (const RecordRun& run : key.runs) each_ledger_record<Prepared>(run, prepare, visit);
 }
 
 // Whether a record holds a NUL anywhere, which cuts the texts of its fields.
