@@ -36,7 +36,6 @@ struct RecordRun {
     if (at / 64 >= bits.size()) bits.resize(at / 64 + 1);
     bits[at / 64] |= uint64_t(1) << (at % 64);
   }
-  long end() const { return first + long(bits.size()) * 64; }  // past the last word
 };
 
 // The records taken of one value of VAT_CODE, in record order: runs one
