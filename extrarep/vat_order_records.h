@@ -26,25 +26,25 @@
 #include "reports/ledger_scan.h"
 
 // Records by number from `first`: bit j of word j / 64 for record first + j.
+// `first` is one more than a multiple of 64, so that the runs of one key
+// found by the parts of a pass join word by word.
 struct RecordRun {
   long first = 0;
   std::vector<uint64_t> bits;
 
   void add(long number) {
-    if (bits.empty()) first = number;
+    if (bits.empty()) first = number - (number - 1) % 64;
     const size_t at = size_t(number - first);
     if (at / 64 >= bits.size()) bits.resize(at / 64 + 1);
     bits[at / 64] |= uint64_t(1) << (at % 64);
   }
 };
 
-// The records taken of one value of VAT_CODE, in record order: runs one
-// after another (a run for each part of the pass that found any, so that
-// they are not copied into one).
+// The records taken of one value of VAT_CODE.
 struct VatKeyRecords {
   double key = 0;
   long code = 0;  // the value as f4as_int reads it
-  std::vector<RecordRun> runs;
+  RecordRun records;
 };
 
 // A set of records taken, in PLX35's order: ascending keys.
@@ -63,10 +63,19 @@ struct Part {
   std::array<std::map<double, VatKeyRecords>, N> other;
 };
 
-// A part's run of a key handed on.
+// A part's run of a key joined to those of the parts before it (which
+// hold lower numbers).
 inline void hand_on(RecordRun* run, VatKeyRecords* into) {
+  RecordRun& to = into->records;
   if (run->bits.empty()) return;
-  into->runs.push_back(std::move(*run));
+  if (to.bits.empty()) {
+    to = std::move(*run);
+    return;
+  }
+  const size_t at = size_t(run->first - to.first) / 64;
+  if (to.bits.size() < at + run->bits.size()) to.bits.resize(at + run->bits.size());
+  for (size_t w = 0; w < run->bits.size(); ++w) to.bits[at + w] |= run->bits[w];
+  *run = {};
 }
 
 // `take(j)` for each bit j set in `bits` from j = from to j < to, ascending.
@@ -100,8 +109,7 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
         VatKeyRecords& k = p.other[i][key];
         k.key = key;
         k.code = code;
-        if (k.runs.empty()) k.runs.emplace_back();
-        k.runs.front().add(number);
+        k.records.add(number);
       }
     }
   });
@@ -122,7 +130,7 @@ std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick 
         VatKeyRecords& k = merged[key];
         k.key = key;
         k.code = records.code;
-        vat_order_detail::hand_on(&records.runs.front(), &k);
+        vat_order_detail::hand_on(&records.records, &k);
       }
     }
     out[i].reserve(merged.size());
@@ -144,15 +152,14 @@ struct TakenRecord {
 // Prepared is held.
 template <class Prepared, class Prepare, class Visit>
 void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
-  constexpr size_t kStretchWords = 512;  // 32,768 record numbers
+  constexpr size_t kStretch = 1 << 15;  // records taken, at least, unless the run ends
   const int table = book_handles.ledger_table;
   std::vector<Prepared> prepared;
   std::vector<size_t> before;  // records taken before each word of the stretch
-  for (size_t word = 0; word < run.bits.size(); word += kStretchWords) {
-    const size_t words = std::min(kStretchWords, run.bits.size() - word);
-    before.assign(words + 1, 0);
-    for (size_t w = 0; w < words; ++w)
-      before[w + 1] = before[w] + size_t(std::popcount(run.bits[word + w]));
+  for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
+    before.assign(1, 0);
+    for (words = 0; word + words < run.bits.size() && before.back() < kStretch; ++words)
+      before.push_back(before.back() + size_t(std::popcount(run.bits[word + words])));
     if (before[words] == 0) continue;
     prepared.resize(before[words]);
     // The stretch's records from the first taken to the last.
@@ -171,7 +178,7 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
         take(at, block.record(long(j - from)));
       });
     };
-    if (d4scan_range(table, first, count, d4scan_parts(long(before[words])),
+    if (d4scan_range(table, first, count, d4scan_parts(long(before[words]) * 4),
                      [&](int, const d4scan_block& block) {
                        taken_in(block, [&](size_t at, const unsigned char* record) {
                          prepared[at] = prepare(record);
@@ -187,10 +194,10 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
   }
 }
 
-// each_ledger_record over every run of a key's records.
+// each_ledger_record over a key's records.
 template <class Prepared, class Prepare, class Visit>
 void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit) {
-  for (const RecordRun& run : key.runs) each_ledger_record<Prepared>(run, prepare, visit);
+  each_ledger_record<Prepared>(key.records, prepare, visit);
 }
 
 // Whether a record holds a NUL anywhere, which cuts the texts of its fields.
