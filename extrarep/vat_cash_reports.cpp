@@ -1,7 +1,15 @@
 #include "extrarep/vat_cash_reports.h"
 
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "extrarep/vat_order_records.h"
+#include "reports/ledger_scan.h"
+#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "toolkit/g4.h"
@@ -38,17 +46,74 @@ void analysis_amounts(const MoneyColumns& m) {
   report_amount_at(69, m.net_paid, 10);
 }
 
-void transaction_line() {
-  report_field_line(1, book_handles.vat_code);
+// Where the fields a report reads stand in the ledger's records.
+struct CashFields {
+  LedgerScanFields ledger = ledger_scan_fields();
+  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
+  d4scan_field date = d4scan_field_of(book_handles.date);
+  d4scan_field details = d4scan_field_of(book_handles.details);
+};
+
+bool in_range(long value, int low, int high) { return value >= low && value <= high; }
+
+// in_cash_period for a record read straight from the file.
+bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* record) {
+  const ReportSettings& s = report_state.settings;
+  const long account = d4scan_int(f.acc_no, record);
+  const long period = d4scan_int(account <= kLastCashbook ? f.period : f.bank_rec, record);
+  return in_range(period, s.from_period, s.to_period);
+}
+
+// What the threads make of a transaction ahead of its line: its amounts,
+// and their columns of the line (40 to 78) as they print.
+struct TransactionAmounts {
+  static constexpr int kFrom = 40, kWidth = 39;
+  MoneyColumns money;
+  char columns[kWidth];
+};
+
+TransactionAmounts transaction_amounts(const LedgerScanFields& f, const unsigned char* record) {
+  TransactionAmounts a;
+  a.money = ledger_row(f, 0, record).money;
+  std::memset(a.columns, ' ', sizeof a.columns);
+  // As analysis_amounts places them.
+  w4format_double_on_blanks(a.money.vat_received, 9, 2, a.columns + (40 - TransactionAmounts::kFrom));
+  w4format_double_on_blanks(a.money.net_received, 10, 2, a.columns + (49 - TransactionAmounts::kFrom));
+  w4format_double_on_blanks(a.money.vat_paid, 9, 2, a.columns + (59 - TransactionAmounts::kFrom));
+  w4format_double_on_blanks(a.money.net_paid, 10, 2, a.columns + (69 - TransactionAmounts::kFrom));
+  return a;
+}
+
+// A transaction's line, put together in memory and written in one piece.
+void transaction_line(const CashFields& f, const TakenRecord& record, const TransactionAmounts& a) {
+  static LineText line;
+  const unsigned char* bytes = record.bytes;
+  const bool nul = holds_nul(bytes, record.length);
+  line.at(1, stored_text(f.ledger.vat_code, bytes, nul));
+  line.after(stored_text(f.reference, bytes, nul));
+  line.after(report_listing_date(stored_text(f.date, bytes, nul), ListingDate::day_month_year));
+  line.after(stored_text(f.ledger.period, bytes, nul));
+  line.after(stored_text(f.details, bytes, nul));
+  line.after(stored_text(f.ledger.bank_rec, bytes, nul));
+  add_to_totals(a.money);
+  // Two items, as the four amounts leave column 68 as it stood.
+  constexpr size_t kGap = 68 - TransactionAmounts::kFrom;
+  line.at(TransactionAmounts::kFrom, {a.columns, kGap});
+  line.at(69, {a.columns + kGap + 1, sizeof a.columns - kGap - 1});
+  line.write_as_next_line();
   count_line();
-  report_field_after(book_handles.cashref2);
-  report_date_after(book_handles.date, "DD/MM/YY");
-  report_field_after(book_handles.period);
-  report_field_after(book_handles.details);
-  report_field_after(book_handles.bank_rec);
-  add_to_totals();
-  analysis_amounts(ledger_record_money());
   page_check();
+}
+
+// The transactions of a key, line by line.
+void transaction_lines(const CashFields& f, const VatKeyRecords& key,
+                       const std::function<void()>& before_each) {
+  each_ledger_record<TransactionAmounts>(
+      key, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
+      [&](const TakenRecord& record, const TransactionAmounts& a) {
+        before_each();
+        transaction_line(f, record, a);
+      });
 }
 
 void group_closing_block() {
@@ -79,13 +144,8 @@ void reset_state() {
   report_state.group_count = 0;
 }
 
-void start_on_ledger_in_vat_order() {
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx35);
-  d4first_record();
-}
-
-bool in_range(long value, int low, int high) { return value >= low && value <= high; }
+// The ledger as a walk through PLX35 leaves it selected.
+void select_ledger_in_vat_order() { select_ledger_by(book_handles.plx35); }
 
 }  // namespace
 
@@ -114,20 +174,34 @@ void vat_cash_analysis_report() {
   line_counted(1, kFirstHeading);
   line_counted(1, kHeadingRule);
 
-  start_on_ledger_in_vat_order();
+  // The transactions of the codes and periods asked for, and the ledger
+  // items not settled yet (whatever their VAT code and period), both in
+  // PLX35's order.
+  const CashFields f;
+  const auto [analysed, outstanding] =
+      records_in_vat_order<2>(f.ledger.vat_code, [&](const unsigned char* record) {
+        unsigned sets = 0;
+        if (in_range(d4scan_int(f.ledger.vat_code, record), s.from_account, s.to_account) &&
+            record_in_cash_period(f.ledger, record))
+          sets |= 1;
+        if (d4scan_int(f.ledger.acc_no, record) > kLastCashbook &&
+            d4scan_int(f.ledger.bank_rec, record) == 0)
+          sets |= 2;
+        return sets;
+      });
+  select_ledger_in_vat_order();
   bool taken_any = false;
-  for (; !d4at_end(); d4step(1)) {
-    const long code = f4as_int(book_handles.vat_code);
-    if (!in_range(code, s.from_account, s.to_account) || !in_cash_period()) continue;
-    if (taken_any && code != report_state.previous_number) {
-      group_closing_block();
-      line_counted(1, kGroupHeading);
-      line_counted(1, kHeadingRule);
-      report_state.account_totals = {};
-    }
-    transaction_line();
-    report_state.previous_number = static_cast<int>(code);
-    taken_any = true;
+  for (const VatKeyRecords& key : analysed) {
+    transaction_lines(f, key, [&] {
+      if (taken_any && key.code != report_state.previous_number) {
+        group_closing_block();
+        line_counted(1, kGroupHeading);
+        line_counted(1, kHeadingRule);
+        report_state.account_totals = {};
+      }
+      report_state.previous_number = static_cast<int>(key.code);
+      taken_any = true;
+    });
   }
   group_closing_block();
   line_counted(1, "Grand Totals");
@@ -136,8 +210,6 @@ void vat_cash_analysis_report() {
   closing_dots("...");
   count_line();
 
-  // Every ledger item not settled yet, whatever its VAT code and period.
-  d4first_record();
   report_state.account_totals = {};
   report_state.report_totals = {};
   line_counted(1, "Outstanding Sales & Purchase Ledger transactions.");
@@ -146,9 +218,8 @@ void vat_cash_analysis_report() {
   line_counted(1, kFirstHeading);
   line_counted(1, kHeadingRule);
   page_check();
-  for (; !d4at_end(); d4step(1))
-    if (f4as_int(book_handles.acc_no) > kLastCashbook && f4as_int(book_handles.bank_rec) == 0)
-      transaction_line();
+  for (const VatKeyRecords& key : outstanding)
+    transaction_lines(f, key, [] {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);
@@ -179,21 +250,30 @@ void vat_cash_summary_report() {
     report_amount_at(w4col_now() + 1, m.net_received - m.net_paid, 10);
   };
 
-  start_on_ledger_in_vat_order();
+  // Each code's records summed in PLX35's order, as a walk through it sums
+  // them, into both totals: the sums of doubles come out the same to the
+  // last bit.
+  const CashFields f;
+  const auto [taken] = records_in_vat_order<1>(f.ledger.vat_code, [&](const unsigned char* record) {
+    return record_in_cash_period(f.ledger, record) ? 1u : 0u;
+  });
+  select_ledger_in_vat_order();
   bool group_open = false;
-  for (; !d4at_end(); d4step(1)) {
-    if (!in_cash_period()) continue;
-    const long code = f4as_int(book_handles.vat_code);
-    if (!group_open || code != report_state.previous_number) {
-      if (group_open) {
-        summary_amounts(report_state.account_totals, 9);
-        report_state.account_totals = {};
-      }
-      report_field_line(1, book_handles.vat_code);
-      group_open = true;
+  for (const VatKeyRecords& key : taken) {
+    bool heading = !group_open || key.code != report_state.previous_number;
+    if (heading && group_open) {
+      summary_amounts(report_state.account_totals, 9);
+      report_state.account_totals = {};
     }
-    add_to_totals();
-    report_state.previous_number = static_cast<int>(code);
+    group_open = true;
+    each_ledger_record<MoneyColumns>(
+        key, [&](const unsigned char* record) { return ledger_row(f.ledger, 0, record).money; },
+        [&](const TakenRecord& record, const MoneyColumns& money) {
+          if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record.bytes)).c_str());
+          heading = false;
+          add_to_totals(money);
+    });
+    report_state.previous_number = static_cast<int>(key.code);
   }
   if (group_open) summary_amounts(report_state.account_totals, 9);
   report_line(3, " -------- --------- -------- ---------");

@@ -1,0 +1,222 @@
+// The ledger records a report takes, in the order of a walk through PLX35
+// (by VAT code), found by one pass through the ledger in file order instead
+// of the walk itself: the walk reads every record, jumping about the file,
+// where the pass reads the file from start to end, a few threads at once,
+// and the report then reads only the records it takes.
+//
+// PLX35's order is that of the VAT code's value as f4as_double reads it,
+// equal values in record order. The records of a key are held as a set of
+// record numbers, a bit for each number from the first to the last taken,
+// so that a report holds little more than a bit for each record.
+// REQUIRES: book_handles filled.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "data/book_handles.h"
+#include "engine/d4.h"
+#include "engine/table_scan.h"
+#include "reports/ledger_scan.h"
+
+// Records by number from `first`: bit j of word j / 64 for record first + j.
+// `first` is one more than a multiple of 64, so that the runs of one key
+// found by the parts of a pass join word by word.
+struct RecordRun {
+  long first = 0;
+  std::vector<uint64_t> bits;
+
+  void add(long number) {
+    if (bits.empty()) first = number - (number - 1) % 64;
+    const size_t at = size_t(number - first);
+    if (at / 64 >= bits.size()) bits.resize(at / 64 + 1);
+    bits[at / 64] |= uint64_t(1) << (at % 64);
+  }
+};
+
+// The records taken of one value of VAT_CODE.
+struct VatKeyRecords {
+  double key = 0;
+  long code = 0;  // the value as f4as_int reads it
+  RecordRun records;
+};
+
+// A set of records taken, in PLX35's order: ascending keys.
+using VatOrder = std::vector<VatKeyRecords>;
+
+namespace vat_order_detail {
+
+// The usual codes, 0 to 9 (a code is one digit), held by number.
+constexpr long kUsualCodes = 10;
+
+// One part of the pass: keys that are usual codes by number, any others by
+// value.
+template <size_t N>
+struct Part {
+  std::array<std::array<RecordRun, kUsualCodes>, N> usual;
+  std::array<std::map<double, VatKeyRecords>, N> other;
+};
+
+// A part's run of a key joined to those of the parts before it (which
+// hold lower numbers).
+inline void hand_on(RecordRun* run, VatKeyRecords* into) {
+  RecordRun& to = into->records;
+  if (run->bits.empty()) return;
+  if (to.bits.empty()) {
+    to = std::move(*run);
+    return;
+  }
+  const size_t at = size_t(run->first - to.first) / 64;
+  if (to.bits.size() < at + run->bits.size()) to.bits.resize(at + run->bits.size());
+  for (size_t w = 0; w < run->bits.size(); ++w) to.bits[at + w] |= run->bits[w];
+  *run = {};
+}
+
+// `take(j)` for each bit j set in `bits` from j = from to j < to, ascending.
+template <class Take>
+void each_bit(const std::vector<uint64_t>& bits, size_t from, size_t to, Take take) {
+  for (size_t w = from / 64; w < bits.size() && w * 64 < to; ++w) {
+    uint64_t word = bits[w];
+    if (w == from / 64) word &= ~uint64_t(0) << (from % 64);
+    if ((w + 1) * 64 > to) word &= (uint64_t(1) << (to % 64)) - 1;
+    for (; word != 0; word &= word - 1) take(w * 64 + size_t(std::countr_zero(word)));
+  }
+}
+
+}  // namespace vat_order_detail
+
+// Up to N sets of records in one pass: `pick(record)` returns for each
+// record the sets that take it, set i as bit i.
+template <size_t N, class Pick>
+std::array<VatOrder, N> records_in_vat_order(const d4scan_field& vat_code, Pick pick) {
+  using vat_order_detail::Part;
+  auto parts = scan_ledger<Part<N>>([&](Part<N>& p, const unsigned char* record, long number) {
+    const unsigned sets = pick(record);
+    if (sets == 0) return;
+    const double key = d4scan_double(vat_code, record);
+    const long code = d4scan_int(vat_code, record);
+    for (size_t i = 0; i < N; ++i) {
+      if ((sets & (1u << i)) == 0) continue;
+      if (code >= 0 && code < vat_order_detail::kUsualCodes && key == double(code)) {
+        p.usual[i][size_t(code)].add(number);
+      } else {
+        VatKeyRecords& k = p.other[i][key];
+        k.key = key;
+        k.code = code;
+        k.records.add(number);
+      }
+    }
+  });
+  std::array<VatOrder, N> out;
+  for (size_t i = 0; i < N; ++i) {
+    // Each key's records part by part: the parts stand in record order.
+    std::map<double, VatKeyRecords> merged;
+    for (Part<N>& p : parts) {
+      for (long code = 0; code < vat_order_detail::kUsualCodes; ++code) {
+        RecordRun& run = p.usual[i][size_t(code)];
+        if (run.bits.empty()) continue;
+        VatKeyRecords& k = merged[double(code)];
+        k.key = double(code);
+        k.code = code;
+        vat_order_detail::hand_on(&run, &k);
+      }
+      for (auto& [key, records] : p.other[i]) {
+        VatKeyRecords& k = merged[key];
+        k.key = key;
+        k.code = records.code;
+        vat_order_detail::hand_on(&records.records, &k);
+      }
+    }
+    out[i].reserve(merged.size());
+    for (auto& [key, records] : merged) out[i].push_back(std::move(records));
+  }
+  return out;
+}
+
+// A record as each_ledger_record gives it.
+struct TakenRecord {
+  const unsigned char* bytes;
+  size_t length;
+};
+
+// `visit(TakenRecord, prepared)` for each record of `run`, straight from
+// the file, on this thread in record order, with what `prepare(record)`
+// made of it. The records of a stretch are prepared first by a few threads
+// at once, so `prepare` must touch nothing shared; at most one stretch of
+// Prepared is held.
+template <class Prepared, class Prepare, class Visit>
+void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
+  constexpr size_t kStretch = 1 << 15;  // records taken, at least, unless the run ends
+  const int table = book_handles.ledger_table;
+  std::vector<Prepared> prepared;
+  std::vector<size_t> before;  // records taken before each word of the stretch
+  for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
+    before.assign(1, 0);
+    for (words = 0; word + words < run.bits.size() && before.back() < kStretch; ++words)
+      before.push_back(before.back() + size_t(std::popcount(run.bits[word + words])));
+    if (before[words] == 0) continue;
+    prepared.resize(before[words]);
+    // The stretch's records from the first taken to the last.
+    size_t low = word * 64, high = (word + words) * 64;
+    while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
+    while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
+    const long first = run.first + long(low), count = long(high - low);
+    // The records of a block among those taken, with where each stands
+    // among the stretch's.
+    auto taken_in = [&](const d4scan_block& block, auto take) {
+      const size_t from = size_t(block.first - run.first), to = from + size_t(block.count);
+      vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
+        const size_t w = j / 64 - word;
+        const size_t at =
+            before[w] + size_t(std::popcount(run.bits[j / 64] & ((uint64_t(1) << (j % 64)) - 1)));
+        take(at, block.record(long(j - from)));
+      });
+    };
+    if (d4scan_range(table, first, count, d4scan_parts(long(before[words]) * 4),
+                     [&](int, const d4scan_block& block) {
+                       taken_in(block, [&](size_t at, const unsigned char* record) {
+                         prepared[at] = prepare(record);
+                       });
+                     }) < 0)
+      return;
+    if (d4scan_range(table, first, count, 1, [&](int, const d4scan_block& block) {
+          taken_in(block, [&](size_t at, const unsigned char* record) {
+            visit(TakenRecord{record, block.length}, prepared[at]);
+          });
+        }) < 0)
+      return;
+  }
+}
+
+// each_ledger_record over a key's records.
+template <class Prepared, class Prepare, class Visit>
+void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit) {
+  each_ledger_record<Prepared>(key.records, prepare, visit);
+}
+
+// Whether a record holds a NUL anywhere, which cuts the texts of its fields.
+inline bool holds_nul(const unsigned char* record, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, record + i, 8);
+    if (((w - 0x0101010101010101) & ~w & 0x8080808080808080) != 0) return true;
+  }
+  for (; i < length; ++i)
+    if (record[i] == 0) return true;
+  return false;
+}
+
+// A field's stored text in a record, as f4as_view gives it: cut at a NUL
+// when the record `has_nul` (holds_nul).
+inline std::string_view stored_text(const d4scan_field& field, const unsigned char* record,
+                                    bool has_nul = true) {
+  const std::string_view text = engine::scan::field_text(field, record);
+  return has_nul ? text.substr(0, std::min(text.size(), text.find('\0'))) : text;
+}
