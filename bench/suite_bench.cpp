@@ -12,11 +12,10 @@
 // The peers: libsqlite3 (linked in), /usr/bin/hledger, /usr/bin/ledger
 // (bench/install-peers puts them on the machine).
 //
-// suite_bench --sum-accounts DIR is the engine's side against hledger and
-// ledger-cli: a process of its own that opens the books, sums the balance of
-// every account in one pass over PLAXON3 and prints the balances. --reindex DIR and --pack
-// DIR are the reindex and the pack as processes of their own, for their
-// memory.
+// The engine's side against hledger and ledger-cli is suite_sum_accounts,
+// beside this program (sum_accounts.cpp). suite_bench --reindex DIR and
+// --pack DIR are the reindex and the pack as processes of their own, for
+// their memory.
 #include <unistd.h>
 
 #include <chrono>
@@ -373,7 +372,8 @@ void journal_peers(const Setup& s, const fs::path& books, long postings) {
   long written = 0;
   if (!write_journal(books.string(), journal.string(), &written) || written != postings)
     fail("cannot write the journal");
-  const Runs engine = child_rounds({s.self.string(), "--sum-accounts", books.string()}, s.work.string(), "",
+  const Runs engine = child_rounds({(s.self.parent_path() / "suite_sum_accounts").string(), books.string()},
+                                   s.work.string(), "",
                                    (s.work / "engine.out").string());
   struct Peer {
     const char* name;
@@ -470,19 +470,6 @@ void browse(const fs::path& large) {
   }
 }
 
-// The engine's side against hledger and ledger-cli.
-int sum_accounts(const char* dir) {
-  if (d4engine_start() < 0) return 1;
-  const Sums sums = [&] {
-    InFolder here(dir);
-    return engine_sums_by_scan(SumKind::account);
-  }();
-  for (size_t account = 0; account < sums.size(); ++account) {
-    if (sums[account] != 0) std::printf("%zu %.2f\n", account, sums[account]);
-  }
-  return 0;
-}
-
 std::vector<long> parse_sizes(const char* text) {
   std::vector<long> sizes;
   std::stringstream in(text);
@@ -494,7 +481,6 @@ std::vector<long> parse_sizes(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--sum-accounts") == 0) return sum_accounts(argv[2]);
   if (argc == 3 && (std::strcmp(argv[1], "--reindex") == 0 || std::strcmp(argv[1], "--pack") == 0)) {
     if (d4engine_start() < 0) return 1;
     const bool pack = std::strcmp(argv[1], "--pack") == 0;
