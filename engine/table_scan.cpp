@@ -17,8 +17,10 @@
 namespace engine {
 namespace {
 
-// Below this many records a part costs more to start than it saves.
-constexpr long kRecordsPerPart = 20000;
+// Below this many records a part costs more to start than it saves
+// (measured over whole reports at 100,000 postings: eight parts beat five by
+// about a millisecond, ten were no better than eight).
+constexpr long kRecordsPerPart = 12500;
 constexpr unsigned kMostParts = 12;
 // A block is about this long: short enough that a read without the
 // mapping needs little room, long enough that the calls cost nothing.
