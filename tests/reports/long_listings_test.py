@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The long listings (account history, nominal ledger analysis, VAT analysis
-by invoice) over demo books of 70,000 postings, enough for several batches
+"""The long listings (account history, nominal ledger analysis, transactions
+by reference, VAT analysis by invoice) over demo books of 70,000 postings, enough for several batches
 of records each read by several threads, to standard output with REPTYPE 2:
 each report's whole output, the "Date & Time" line left out, must hash to
 what the listings printed when they walked their index record by record.
@@ -27,6 +27,9 @@ EXPECTED = {
     ("4", 1, 2, 2, 5): "a6a4f9788cd6bd05d4e1a7eddc5b0f06501e0ce55bd684f964443879ca09f050",
     ("4", 500, 100, 1, 99): "bb41da5308e8d0c5542f563a79ae5f7edf30b7a65b0ecea26b3074e3c612b13c",
     ("4", 999, 999, 1, 99): "e680210f656d6ae785bd95c75a5fd071f0f5bf77365075f7e90c1987a787a214",
+    ("6", 0, 999, 1, 99): "7ce2ee02c0aa37c794c3a344972bdfc118b1e2d9b237826a633ebb5dc1abe70c",
+    ("6", 0, 999, 2, 3): "072b702a4b8898199f09bedd5c3b8f382a7177ef64fb009709d3f975c386920d",
+    ("6", 0, 999, 5, 3): "5da3fa15265f5ed648d41aac455a3e0990e69c386ab78ac9829127d88dc4827d",
     ("7", 0, 999, 1, 99): "c17a0d60f76fb2588511421d2022c8a4d93354cd885bdadaf81616d514c48cc5",
     ("7", 150, 320, 2, 3): "805ea783451da1356a3f97deaa0f401df8373cc159c6cfd6e8c0442d36e80e21",
     ("7", 1, 2, 2, 5): "fae094cd8d269f6f164a643533dd96fd3deeb77c5cf43e5745a96f78029ec884",
