@@ -226,3 +226,34 @@ void f4as_doubles(std::span<const int> fields, std::span<double> values);
 void f4as_views(std::span<const int> fields, std::span<std::string_view> views);
 
 #include "engine/table_scan.h"
+
+// ---- record numbers in index order (index_numbers.cpp) --------------------
+// A walk through an index that hands out the record numbers d4step(1) would
+// stand on in turn, in batches, without reading a record or moving the
+// table: for listings that read the records themselves (d4scan_numbers).
+// The walk's state between batches is the last entry given.
+struct i4number_walk {
+  int index = -1;
+  bool from_key = false;      // starts at the first key >= `start`, else at the first entry
+  double start = 0;
+  std::vector<uint8_t> key;   // the last entry given's key
+  uint32_t record = 0;        // its record; 0 before the first batch
+  bool ended = false;
+};
+// A walk of `index` from its first entry, or (a numeric index) from the
+// first entry whose key is >= `key`, as d4find_number stands.
+i4number_walk i4walk_first(int index);
+i4number_walk i4walk_from_number(int index, double key);
+// The next numbers of the walk, up to out.size(): how many were given (0 at
+// the end), or r4error. A changed record buffer of the index's table is
+// written first (as a move would). An index that is damaged or gives a
+// number past the table's last record is reported there, as a walk meets
+// it, and the walk ends after the numbers before it.
+long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out);
+// Reads records `numbers` of table `table` (each within the table) straight
+// from the file, split into `parts` runs read at the same time, each by a
+// thread of its own: `take(part, i, block)` for numbers[i] (a block of that
+// one record), in order within a part, from that part's thread. 0, or
+// r4error (reported).
+int d4scan_numbers(int table, std::span<const uint32_t> numbers, int parts,
+                   const std::function<void(int part, size_t i, const d4scan_block& block)>& take);

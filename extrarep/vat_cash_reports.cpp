@@ -7,7 +7,8 @@
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
-#include "extrarep/vat_order_records.h"
+#include "reports/vat_order_records.h"
+#include "reports/vat_transaction_line.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
@@ -46,13 +47,7 @@ void analysis_amounts(const MoneyColumns& m) {
   report_amount_at(69, m.net_paid, 10);
 }
 
-// Where the fields a report reads stand in the ledger's records.
-struct CashFields {
-  LedgerScanFields ledger = ledger_scan_fields();
-  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
-  d4scan_field date = d4scan_field_of(book_handles.date);
-  d4scan_field details = d4scan_field_of(book_handles.details);
-};
+using CashFields = VatLineFields;
 
 bool in_range(long value, int low, int high) { return value >= low && value <= high; }
 
@@ -64,43 +59,9 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   return in_range(period, s.from_period, s.to_period);
 }
 
-// What the threads make of a transaction ahead of its line: its amounts,
-// and their columns of the line (40 to 78) as they print.
-struct TransactionAmounts {
-  static constexpr int kFrom = 40, kWidth = 39;
-  MoneyColumns money;
-  char columns[kWidth];
-};
-
-TransactionAmounts transaction_amounts(const LedgerScanFields& f, const unsigned char* record) {
-  TransactionAmounts a;
-  a.money = ledger_row(f, 0, record).money;
-  std::memset(a.columns, ' ', sizeof a.columns);
-  // As analysis_amounts places them.
-  w4format_double_on_blanks(a.money.vat_received, 9, 2, a.columns + (40 - TransactionAmounts::kFrom));
-  w4format_double_on_blanks(a.money.net_received, 10, 2, a.columns + (49 - TransactionAmounts::kFrom));
-  w4format_double_on_blanks(a.money.vat_paid, 9, 2, a.columns + (59 - TransactionAmounts::kFrom));
-  w4format_double_on_blanks(a.money.net_paid, 10, 2, a.columns + (69 - TransactionAmounts::kFrom));
-  return a;
-}
-
-// A transaction's line, put together in memory and written in one piece.
+// A transaction's line, counted, then the page check.
 void transaction_line(const CashFields& f, const TakenRecord& record, const TransactionAmounts& a) {
-  static LineText line;
-  const unsigned char* bytes = record.bytes;
-  const bool nul = holds_nul(bytes, record.length);
-  line.at(1, stored_text(f.ledger.vat_code, bytes, nul));
-  line.after(stored_text(f.reference, bytes, nul));
-  line.after(report_listing_date(stored_text(f.date, bytes, nul), ListingDate::day_month_year));
-  line.after(stored_text(f.ledger.period, bytes, nul));
-  line.after(stored_text(f.details, bytes, nul));
-  line.after(stored_text(f.ledger.bank_rec, bytes, nul));
-  add_to_totals(a.money);
-  // Two items, as the four amounts leave column 68 as it stood.
-  constexpr size_t kGap = 68 - TransactionAmounts::kFrom;
-  line.at(TransactionAmounts::kFrom, {a.columns, kGap});
-  line.at(69, {a.columns + kGap + 1, sizeof a.columns - kGap - 1});
-  line.write_as_next_line();
+  write_transaction_line(f, record, a);
   count_line();
   page_check();
 }

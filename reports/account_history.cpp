@@ -1,8 +1,11 @@
 // Account History: every item of every account of the range FROM_ACC to
 // TO_ACC, a section to each account, with a running balance.
+#include "data/book_handles.h"
+#include "engine/d4.h"
 #include "ledger/report_actions.h"
 #include "reports/account_sections.h"
 #include "reports/account_walk.h"
+#include "reports/index_listing.h"
 #include "reports/report_frame.h"
 
 namespace {
@@ -10,16 +13,27 @@ namespace {
 void account_history() {
   start_account_report();
   const ReportSettings& s = report_state.settings;
-  for (walk_accounts_from(s.from_account); !walk_done(); walk_step()) {
-    const int account = walk_account();
-    if (account > s.to_account) break;
-    count_group();
-    if (report_state.group_count == 1 || account != report_state.previous_number)
-      history_heading(account);
-    print_item_line();
-    page_check();
-    report_state.previous_number = account;
-  }
+  const ItemFields f;
+  // The records of the range in PLX33's order, from where walk_accounts_from
+  // stands; the amounts read and formatted ahead by a few threads.
+  bool below_range = true;
+  const uint32_t stopped = each_indexed_record<ItemAmounts>(
+      walk_accounts_numbers(s.from_account),
+      [&](const unsigned char* record) { return item_amounts(f.ledger, record); },
+      [&](const TakenRecord& record, const ItemAmounts& a) {
+        const int account = static_cast<int>(d4scan_int(f.ledger.acc_no, record.bytes));
+        if (below_range && account < s.from_account) return true;
+        below_range = false;
+        if (account > s.to_account) return false;
+        count_group();
+        if (report_state.group_count == 1 || account != report_state.previous_number)
+          history_heading(account);
+        print_item_record(f, record, a);
+        page_check();
+        report_state.previous_number = account;
+        return true;
+      });
+  stand_where_walk_ended(book_handles.plx33, stopped);
   report_finish();
 }
 

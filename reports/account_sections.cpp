@@ -1,6 +1,7 @@
 #include "reports/account_sections.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -109,18 +110,28 @@ ItemTexts record_texts() {
   return {date, account, reference, nominal, details, reconciled};
 }
 
-void print_item(const ItemTexts& texts, const MoneyColumns& money) {
-  static LineText line;
+// The item line's texts, up to the amounts.
+void item_texts(LineText& line, const ItemTexts& texts) {
   line.at(1, report_listing_date(texts.date, ListingDate::day_month_name_year));
   for (std::string_view text : {texts.account, texts.reference, texts.nominal, texts.details})
     line.after(text);
   line.after(texts.reconciled, 2);
-  add_to_totals(money);
-  line.amount_at(kDebitColumn, money.debit());
-  line.amount_at(kCreditColumn, money.credit());
+}
+
+// The running balance after the item's amounts, and the line written.
+void balance_and_write(LineText& line) {
   line.amount_at(kBalanceColumn, report_state.account_totals.balance());
   line.write_as_next_line();
   ++report_state.line_count;
+}
+
+void print_item(const ItemTexts& texts, const MoneyColumns& money) {
+  static LineText line;
+  item_texts(line, texts);
+  add_to_totals(money);
+  line.amount_at(kDebitColumn, money.debit());
+  line.amount_at(kCreditColumn, money.credit());
+  balance_and_write(line);
 }
 
 }  // namespace
@@ -155,3 +166,26 @@ void HeldItems::print(size_t i) const {
 // Straight from the record buffer, which nothing moves while the line is
 // put together.
 void print_item_line() { print_item(record_texts(), ledger_record_money()); }
+
+ItemAmounts item_amounts(const LedgerScanFields& f, const unsigned char* record) {
+  ItemAmounts a;
+  a.money = ledger_row(f, 0, record).money;
+  std::memset(a.columns, ' ', sizeof a.columns);
+  // As the debit and credit are placed, side by side.
+  static_assert(kCreditColumn == kDebitColumn + 10 && ItemAmounts::kFrom == kDebitColumn);
+  w4format_double_on_blanks(a.money.debit(), 10, 2, a.columns);
+  w4format_double_on_blanks(a.money.credit(), 10, 2, a.columns + 10);
+  return a;
+}
+
+void print_item_record(const ItemFields& f, const TakenRecord& record, const ItemAmounts& a) {
+  static LineText line;
+  const unsigned char* bytes = record.bytes;
+  const bool nul = holds_nul(bytes, record.length);
+  item_texts(line, {stored_text(f.date, bytes, nul), stored_text(f.ledger.acc_no, bytes, nul),
+                    stored_text(f.reference, bytes, nul), stored_text(f.ledger.nl_no, bytes, nul),
+                    stored_text(f.details, bytes, nul), stored_text(f.ledger.bank_rec, bytes, nul)});
+  add_to_totals(a.money);
+  line.at(ItemAmounts::kFrom, {a.columns, sizeof a.columns});
+  balance_and_write(line);
+}

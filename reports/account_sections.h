@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "reports/ledger_scan.h"
 #include "reports/money_columns.h"
+#include "reports/vat_order_records.h"
 
 // The item lines of an account held apart from the record buffer while its
 // balance is summed: the texts of all its items in one buffer, and their
@@ -53,3 +55,22 @@ void print_account_address(int account);
 void print_item_columns();
 // The current ledger record as an item line, added to the totals.
 void print_item_line();
+
+// Where the fields of an item line stand in the ledger's records, for the
+// lines of records read straight from the file.
+struct ItemFields {
+  LedgerScanFields ledger = ledger_scan_fields();
+  d4scan_field date = d4scan_field_of(book_handles.date);
+  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
+  d4scan_field details = d4scan_field_of(book_handles.details);
+};
+// An item's amounts, and its debit and credit as they print in their
+// columns (45 to 64): made ahead of the line, touching nothing shared.
+struct ItemAmounts {
+  static constexpr int kFrom = 45, kWidth = 20;
+  MoneyColumns money;
+  char columns[kWidth];
+};
+ItemAmounts item_amounts(const LedgerScanFields& f, const unsigned char* record);
+// A ledger record read from the file as an item line, added to the totals.
+void print_item_record(const ItemFields& f, const TakenRecord& record, const ItemAmounts& a);

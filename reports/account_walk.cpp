@@ -11,6 +11,11 @@ void walk_accounts_from(int from_account) {
   while (!d4at_end() && walk_account() < from_account) d4step(1);
 }
 
+i4number_walk walk_accounts_numbers(int from_account) {
+  if (from_account - 1 > 0) return i4walk_from_number(book_handles.plx33, from_account - 1);
+  return i4walk_first(book_handles.plx33);
+}
+
 bool walk_within(int to_account) { return !walk_done() && walk_account() <= to_account; }
 
 bool walk_done() { return d4at_end(); }

@@ -3,11 +3,12 @@
 // VAT columns; and Nominal Ledger Summary: one line of totals per code. On the
 // nominal side a payment is a debit and a receipt a credit.
 #include <array>
+#include <cstring>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
-#include "reports/field_texts.h"
+#include "reports/index_listing.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/name_look_ups.h"
@@ -34,10 +35,10 @@ constexpr int kSummaryColumns[3] = {30, 40, 50};
 
 // ---- Nominal Ledger Analysis ---------------------------------------------------
 
-void analysis_heading() {
+void analysis_heading(long nominal) {
   report_line(1, "===================================");
   report_line(1, "Nominal No ");
-  print_nominal_heading();
+  print_nominal_heading(nominal);
   report_line(1, "-----------------------------------");
   line_with_vat_part(1,
                      "CASHREF DATE    A/C  NLNO DETAILS         PD  ---dr---  ---cr---   BALANCE ",
@@ -49,28 +50,51 @@ void analysis_heading() {
   report_state.account_totals = {};
 }
 
-void analysis_line() {
-  const BookHandles& h = book_handles;
-  const auto [reference, date, account, nominal, details, reconciled] =
-      field_texts(std::array{h.cashref2, h.date, h.acc_no, h.nl_no, h.details, h.bank_rec});
+// Where the fields of a transaction's line stand in the ledger's records.
+struct AnalysisFields {
+  LedgerScanFields ledger = ledger_scan_fields();
+  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
+  d4scan_field date = d4scan_field_of(book_handles.date);
+  d4scan_field details = d4scan_field_of(book_handles.details);
+};
+
+// A transaction's amounts, with its net paid and received (columns 46 to
+// 65) and its VAT paid and received (77 to 96) as they print: made ahead of
+// the line, touching nothing shared.
+struct AnalysisAmounts {
+  MoneyColumns money;
+  char net[20];
+  char vat[20];
+};
+
+AnalysisAmounts analysis_amounts(const LedgerScanFields& f, const unsigned char* record) {
+  AnalysisAmounts a;
+  a.money = ledger_row(f, 0, record).money;
+  std::memset(a.net, ' ', sizeof a.net);
+  std::memset(a.vat, ' ', sizeof a.vat);
+  w4format_double_on_blanks(a.money.net_paid, 10, 2, a.net);
+  w4format_double_on_blanks(a.money.net_received, 10, 2, a.net + 10);
+  w4format_double_on_blanks(a.money.vat_paid, 10, 2, a.vat);
+  w4format_double_on_blanks(a.money.vat_received, 10, 2, a.vat + 10);
+  return a;
+}
+
+void analysis_line(const AnalysisFields& f, const TakenRecord& record, const AnalysisAmounts& a) {
+  const unsigned char* bytes = record.bytes;
+  const bool nul = holds_nul(bytes, record.length);
   static LineText line;
-  line.at(1, reference);
-  line.after(report_listing_date(date, ListingDate::day_month_name_year));
-  line.after(account);
-  line.after(nominal, 2);
-  line.after(details);
-  line.after(reconciled);
+  line.at(1, stored_text(f.reference, bytes, nul));
+  line.after(report_listing_date(stored_text(f.date, bytes, nul), ListingDate::day_month_name_year));
+  line.after(stored_text(f.ledger.acc_no, bytes, nul));
+  line.after(stored_text(f.ledger.nl_no, bytes, nul), 2);
+  line.after(stored_text(f.details, bytes, nul));
+  line.after(stored_text(f.ledger.bank_rec, bytes, nul));
   ++report_state.line_count;
-  const MoneyColumns money = ledger_record_money();
-  add_to_totals(money);
+  add_to_totals(a.money);
   const MoneyColumns& t = report_state.account_totals;
-  line.amount_at(46, money.net_paid);
-  line.amount_at(56, money.net_received);
+  line.at(46, {a.net, sizeof a.net});
   line.amount_at(67, t.net_paid - t.net_received);
-  if (report_to_printer()) {
-    line.amount_at(77, money.vat_paid);
-    line.amount_at(87, money.vat_received);
-  }
+  if (report_to_printer()) line.at(77, {a.vat, sizeof a.vat});
   line.write_as_next_line();
 }
 
@@ -88,21 +112,26 @@ void nominal_analysis_body() {
   report_at(21, "To Account ");
   report_int_after(s.to_account, 3, 0);
 
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx34);
-  d4first_record();
-  if (s.from_account - 1 > 0) d4find_number(s.from_account - 1);
+  // The records of the range in PLX34's order, from the first at or above
+  // FROM_ACC - 1; the amounts read and formatted ahead by a few threads.
+  const AnalysisFields f;
   bool first = true;
-  for (; !d4at_end(); d4step(1)) {
-    const int nominal = static_cast<int>(f4as_int(book_handles.nl_no));
-    if (nominal < s.from_account) continue;
-    if (nominal > s.to_account) break;
-    if (first || nominal != report_state.previous_number) analysis_heading();
-    first = false;
-    analysis_line();
-    page_check();
-    report_state.previous_number = nominal;
-  }
+  const uint32_t stopped = each_indexed_record<AnalysisAmounts>(
+      s.from_account - 1 > 0 ? i4walk_from_number(book_handles.plx34, s.from_account - 1)
+                             : i4walk_first(book_handles.plx34),
+      [&](const unsigned char* record) { return analysis_amounts(f.ledger, record); },
+      [&](const TakenRecord& record, const AnalysisAmounts& a) {
+        const int nominal = static_cast<int>(d4scan_int(f.ledger.nl_no, record.bytes));
+        if (nominal < s.from_account) return true;
+        if (nominal > s.to_account) return false;
+        if (first || nominal != report_state.previous_number) analysis_heading(nominal);
+        first = false;
+        analysis_line(f, record, a);
+        page_check();
+        report_state.previous_number = nominal;
+        return true;
+      });
+  stand_where_walk_ended(book_handles.plx34, stopped);
 
   const MoneyColumns& all = report_state.report_totals;
   line_with_vat_part(46, " --------- ---------  ---------", " --------- ---------");

@@ -7,7 +7,8 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
-#include "reports/field_texts.h"
+#include "reports/index_listing.h"
+#include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -42,23 +43,37 @@ void column_heading(const char* heading, const char* heading_printed, const char
   ++report_state.line_count;
 }
 
-void transaction_line() {
-  const BookHandles& h = book_handles;
-  const auto [reference, account, date, period, vat_code, net_received, vat_received, net_paid,
-              vat_paid, details, nominal, reconciled] =
-      field_texts(std::array{h.cashref2, h.acc_no, h.date, h.period, h.vat_code, h.netrecd,
-                             h.vatrecd, h.netpaid, h.vatpaid, h.details, h.nl_no, h.bank_rec});
+// Where the fields of a line stand in the ledger's records.
+struct LineFields {
+  LedgerScanFields ledger = ledger_scan_fields();
+  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
+  d4scan_field date = d4scan_field_of(book_handles.date);
+  d4scan_field details = d4scan_field_of(book_handles.details);
+  d4scan_field net_received = d4scan_field_of(book_handles.netrecd);
+  d4scan_field vat_received = d4scan_field_of(book_handles.vatrecd);
+  d4scan_field net_paid = d4scan_field_of(book_handles.netpaid);
+  d4scan_field vat_paid = d4scan_field_of(book_handles.vatpaid);
+};
+
+// Nothing is made ahead of a line: its items are the record's texts.
+struct NothingAhead {};
+
+void transaction_line(const LineFields& f, const TakenRecord& record) {
+  const unsigned char* bytes = record.bytes;
+  const bool nul = holds_nul(bytes, record.length);
+  auto text = [&](const d4scan_field& field) { return stored_text(field, bytes, nul); };
   static LineText line;
-  line.at(kMargin, reference);
-  line.after(account);
-  line.after(report_listing_date(date, ListingDate::day_month_year));
-  line.after(period);
-  line.after(vat_code, 2);
-  for (std::string_view amount : {net_received, vat_received, net_paid, vat_paid}) line.after(amount);
-  line.after(details);
+  line.at(kMargin, text(f.reference));
+  line.after(text(f.ledger.acc_no));
+  line.after(report_listing_date(text(f.date), ListingDate::day_month_year));
+  line.after(text(f.ledger.period));
+  line.after(text(f.ledger.vat_code), 2);
+  for (const d4scan_field* amount : {&f.net_received, &f.vat_received, &f.net_paid, &f.vat_paid})
+    line.after(text(*amount));
+  line.after(text(f.details));
   if (report_to_printer()) {
-    line.after(nominal);
-    line.after(reconciled);
+    line.after(text(f.ledger.nl_no));
+    line.after(text(f.ledger.bank_rec));
   }
   line.write_as_next_line();
   ++report_state.line_count;
@@ -94,15 +109,19 @@ void transactions_by_reference() {
   report_int_at(w4col_now(), s.to_period, 2);
   column_heading(kFirstHeading, kFirstHeadingPrinted, kFirstRulePrinted);
 
-  const BookHandles& h = book_handles;
-  d4pick_table(h.ledger_table);
-  i4make_current(h.plx32);
-  for (int r = d4first_record(); r == r4success; r = d4step(1)) {
-    const long period = f4as_int(h.period);
-    if (period < s.from_period || period > s.to_period) continue;
-    transaction_line();
-    page_break();
-  }
+  // PLX32's records a batch at a time, copied by a few threads, the lines
+  // written here in the walk's order.
+  const LineFields f;
+  each_indexed_record<NothingAhead>(
+      i4walk_first(book_handles.plx32), [](const unsigned char*) { return NothingAhead{}; },
+      [&](const TakenRecord& record, const NothingAhead&) {
+        const long period = d4scan_int(f.ledger.period, record.bytes);
+        if (period < s.from_period || period > s.to_period) return true;
+        transaction_line(f, record);
+        page_break();
+        return true;
+      });
+  stand_where_walk_ended(book_handles.plx32, 0);
   report_finish();
 }
 

@@ -9,19 +9,14 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
-#include "reports/field_texts.h"
 #include "reports/ledger_scan.h"
-#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
+#include "reports/vat_order_records.h"
+#include "reports/vat_transaction_line.h"
 #include "toolkit/w4.h"
 
 namespace {
-
-bool period_taken(const ReportSettings& s) {
-  const long period = f4as_int(book_handles.period);
-  return period >= s.from_period && period <= s.to_period;
-}
 
 // ---- VAT Analysis ------------------------------------------------------------
 
@@ -46,27 +41,6 @@ void close_code() {
   report_state.line_count += 2;
 }
 
-void analysis_line() {
-  const BookHandles& h = book_handles;
-  const auto [vat_code, reference, date, period, details, reconciled] =
-      field_texts(std::array{h.vat_code, h.cashref2, h.date, h.period, h.details, h.bank_rec});
-  static LineText line;
-  line.at(1, vat_code);
-  line.after(reference);
-  line.after(report_listing_date(date, ListingDate::day_month_year));
-  line.after(period);
-  line.after(details);
-  line.after(reconciled);
-  const MoneyColumns money = ledger_record_money();
-  add_to_totals(money);
-  line.amount_at(40, money.vat_received, 9);
-  line.amount_at(49, money.net_received, 10);
-  line.amount_at(59, money.vat_paid, 9);
-  line.amount_at(69, money.net_paid, 10);
-  line.write_as_next_line();
-  ++report_state.line_count;
-}
-
 void vat_analysis_body() {
   report_prologue(1, 0, 23, 79);
   const ReportSettings& s = report_state.settings;
@@ -87,25 +61,42 @@ void vat_analysis_body() {
   report_line(1, kColumnRule);
   report_state.line_count += 5;
 
-  d4pick_table(book_handles.ledger_table);
-  i4make_current(book_handles.plx35);
+  // The records of the codes and periods asked for, in PLX35's order: the
+  // amounts of each stretch read and formatted ahead by a few threads, the
+  // lines written here in order.
+  const VatLineFields f;
+  const auto [taken] = records_in_vat_order<1>(f.ledger.vat_code, [&](const unsigned char* record) {
+    const long code = d4scan_int(f.ledger.vat_code, record);
+    const long period = d4scan_int(f.ledger.period, record);
+    return code >= s.from_account && code <= s.to_account && period >= s.from_period &&
+                   period <= s.to_period
+               ? 1u
+               : 0u;
+  });
+  select_ledger_by(book_handles.plx35);
   bool first = true;
-  for (d4first_record(); !d4at_end(); d4step(1)) {
-    const int code = static_cast<int>(f4as_int(book_handles.vat_code));
-    if (code < s.from_account || code > s.to_account || !period_taken(s)) continue;
-    if (!first && code != report_state.previous_number) {
-      close_code();
-      report_line(1,
-                  "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
-      report_line(1, kColumnRule);
-      report_state.line_count += 2;
-      report_state.account_totals = {};
-    }
-    first = false;
-    analysis_line();
-    page_check();
-    report_state.previous_number = code;
+  for (const VatKeyRecords& key : taken) {
+    const int code = static_cast<int>(key.code);
+    each_ledger_record<TransactionAmounts>(
+        key, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
+        [&](const TakenRecord& record, const TransactionAmounts& a) {
+          if (!first && code != report_state.previous_number) {
+            close_code();
+            report_line(1,
+                        "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
+            report_line(1, kColumnRule);
+            report_state.line_count += 2;
+            report_state.account_totals = {};
+          }
+          first = false;
+          write_transaction_line(f, record, a);
+          ++report_state.line_count;
+          page_check();
+          report_state.previous_number = code;
+        });
   }
+  // Past the last record, where the walk through PLX35 ends.
+  if (d4last_record() == 0) d4step(1);
 
   close_code();
   report_line(1, "Grand Totals");

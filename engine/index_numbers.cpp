@@ -1,0 +1,119 @@
+// Walking an index for its record numbers alone, and reading records by
+// number straight from the table's read mapping: a listing in index order
+// gets the numbers of a batch here, has a few threads read and prepare
+// those records, and writes its lines in the walk's order.
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/table_registry.h"
+
+using namespace engine;
+
+i4number_walk i4walk_first(int index) {
+  i4number_walk walk;
+  walk.index = index;
+  return walk;
+}
+
+i4number_walk i4walk_from_number(int index, double key) {
+  i4number_walk walk = i4walk_first(index);
+  walk.from_key = true;
+  walk.start = key;
+  return walk;
+}
+
+long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out) {
+  ensure_started();
+  if (walk->ended || out.empty()) return 0;
+  IndexSlot* ix = index_at(walk->index);
+  TableSlot* t = ix ? table_at(ix->table) : nullptr;
+  if (!ix || !t) return fail(E4::index_missing, "index handle " + std::to_string(walk->index));
+  if (flush_pending(*t) < 0) return r4error;
+  NdxFile& file = *ix->file;
+  // The table's own position no longer matches the cursor.
+  t->synced_index = -1;
+  uint32_t r = 0;
+  if (walk->record == 0) {
+    if (!walk->from_key) {
+      r = file.first();
+    } else if (ix->key_type != 'C') {
+      r = file.seek(ndx_number_key(walk->start), nullptr);
+    } else {
+      // As d4find_number searches a character index: by the number's digits.
+      char digits[64];
+      const int n = std::snprintf(digits, sizeof digits, "%.15g", walk->start);
+      r = file.seek({reinterpret_cast<const uint8_t*>(digits), size_t(std::max(n, 0))}, nullptr);
+    }
+  } else if (file.seek_entry(walk->key, walk->record)) {
+    r = file.next();
+  }
+  long given = 0;
+  for (; r != 0 && size_t(given) < out.size(); r = file.next()) {
+    if (!index_record_ok(*t, *ix, r)) {
+      walk->ended = true;
+      return given;
+    }
+    out[size_t(given++)] = r;
+    if (size_t(given) == out.size()) break;
+  }
+  if (r == 0) {
+    walk->ended = true;
+    if (!index_cursor_ok(*ix)) return given;
+  } else {
+    walk->key = file.current_key();
+    walk->record = r;
+  }
+  return given;
+}
+
+int d4scan_numbers(int table, std::span<const uint32_t> numbers, int parts,
+                   const std::function<void(int, size_t, const d4scan_block&)>& take) {
+  ensure_started();
+  TableSlot* t = table_at(table);
+  if (!t) return fail(E4::data_corrupt, "table handle " + std::to_string(table));
+  if (flush_pending(*t) < 0) return r4error;
+  for (const uint32_t n : numbers)
+    if (n < 1 || long(n) > t->count())
+      return fail(E4::record_number, t->file_name + ": record " + std::to_string(n));
+  if (numbers.empty()) return r4success;
+  parts = int(std::clamp(long(parts), 1L, long(numbers.size())));
+  const size_t length = t->header.record_length;
+  // As for d4scan: the record buffer owns its bytes before the file is
+  // viewed, and the parts only read.
+  t->own_record();
+  const unsigned char* mapped = t->file.view_at(t->offset_of(1), size_t(t->count()) * length);
+  std::vector<char> read_ok(size_t(parts), 1);
+  auto run = [&](int part) {
+    const size_t from = numbers.size() * size_t(part) / size_t(parts);
+    const size_t end = numbers.size() * size_t(part + 1) / size_t(parts);
+    std::vector<uint8_t> room(mapped ? 0 : length);
+    for (size_t i = from; i < end; ++i) {
+      const long n = long(numbers[i]);
+      if (mapped) {
+        take(part, i, d4scan_block{mapped + size_t(n - 1) * length, n, 1, length});
+      } else if (t->file.read_at(t->offset_of(n), room)) {
+        take(part, i, d4scan_block{room.data(), n, 1, length});
+      } else {
+        read_ok[size_t(part)] = 0;
+        return;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(size_t(parts));
+    int part = 1;
+    try {
+      for (; part < parts; ++part) threads.emplace_back(run, part);
+    } catch (const std::system_error&) {
+      for (; part < parts; ++part) run(part);
+    }
+    run(0);
+  }
+  if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end())
+    return fail(E4::read, t->file_name);
+  return r4success;
+}

@@ -1,0 +1,35 @@
+// A transaction's line of the VAT analyses (by invoice, and by payment or
+// receipt): the record's texts from VAT code to reconciliation, then its
+// four amounts, put together in memory and written in one piece. The
+// amounts and their columns are made ahead of the line, by the threads of
+// each_ledger_record; the line itself, and the totals, in the walk's order.
+#pragma once
+
+#include "engine/d4.h"
+#include "reports/ledger_scan.h"
+#include "reports/vat_order_records.h"
+
+// Where the fields of a transaction's line stand in the ledger's records.
+struct VatLineFields {
+  LedgerScanFields ledger = ledger_scan_fields();
+  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
+  d4scan_field date = d4scan_field_of(book_handles.date);
+  d4scan_field details = d4scan_field_of(book_handles.details);
+};
+
+// A transaction's amounts, and their columns of the line (40 to 78) as
+// they print.
+struct TransactionAmounts {
+  static constexpr int kFrom = 40, kWidth = 39;
+  MoneyColumns money;
+  char columns[kWidth];
+};
+
+// Touches nothing shared: for the threads.
+TransactionAmounts transaction_amounts(const LedgerScanFields& f, const unsigned char* record);
+
+// Writes the transaction's line as the next line of the report and adds its
+// amounts to the totals (add_to_totals); counts and page checks are the
+// caller's.
+void write_transaction_line(const VatLineFields& f, const TakenRecord& record,
+                            const TransactionAmounts& a);

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""The long listings (account history, nominal ledger analysis, transactions
+by reference, VAT analysis by invoice) over demo books of 70,000 postings, enough for several batches
+of records each read by several threads, to standard output with REPTYPE 2:
+each report's whole output, the "Date & Time" line left out, must hash to
+what the listings printed when they walked their index record by record.
+
+usage: long_listings_test.py LEDGER BOOKS
+"""
+import hashlib
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+POSTINGS = 70000
+
+# (menu item, FROM_ACC, TO_ACC, FROM_PER, TO_PER): the SHA-256 of the output.
+EXPECTED = {
+    ("2", 0, 999, 1, 99): "efe59f13ba7e90fcb9988f35eb2e6e2cbeb6badf1d20c7dfe7cbbe21257937ea",
+    ("2", 150, 320, 2, 3): "71ca10d7d475c097f88bb4531296eff50a19d46ad4122a9f083e9c3f3fe18fcf",
+    ("2", 1, 2, 2, 5): "846482e63293e508ed15334e222afbf96d006da063d5d3126f03a2fdf35d7da6",
+    ("2", 999, 999, 1, 99): "ef2087c4fcc10bcb13fd2a91af9aa0c09181c2a869ca574097cf925fc987cc23",
+    ("4", 0, 999, 1, 99): "dff898cdd57e3f8db987676b2d7622ee56bb42d1e9c8cde47d9901e4b39da141",
+    ("4", 150, 320, 2, 3): "247eb1ff465287c93204cb2f41c5d8b220d186082c885dd2436996e93e633bff",
+    ("4", 1, 2, 2, 5): "a6a4f9788cd6bd05d4e1a7eddc5b0f06501e0ce55bd684f964443879ca09f050",
+    ("4", 500, 100, 1, 99): "bb41da5308e8d0c5542f563a79ae5f7edf30b7a65b0ecea26b3074e3c612b13c",
+    ("4", 999, 999, 1, 99): "e680210f656d6ae785bd95c75a5fd071f0f5bf77365075f7e90c1987a787a214",
+    ("6", 0, 999, 1, 99): "7ce2ee02c0aa37c794c3a344972bdfc118b1e2d9b237826a633ebb5dc1abe70c",
+    ("6", 0, 999, 2, 3): "072b702a4b8898199f09bedd5c3b8f382a7177ef64fb009709d3f975c386920d",
+    ("6", 0, 999, 5, 3): "5da3fa15265f5ed648d41aac455a3e0990e69c386ab78ac9829127d88dc4827d",
+    ("7", 0, 999, 1, 99): "c17a0d60f76fb2588511421d2022c8a4d93354cd885bdadaf81616d514c48cc5",
+    ("7", 150, 320, 2, 3): "805ea783451da1356a3f97deaa0f401df8373cc159c6cfd6e8c0442d36e80e21",
+    ("7", 1, 2, 2, 5): "fae094cd8d269f6f164a643533dd96fd3deeb77c5cf43e5745a96f78029ec884",
+    ("7", 500, 100, 1, 99): "3e37c5cafff6bda4696c24a0702dfccfb3784a9980285b822bbebe300cd9d4ef",
+    ("7", 999, 999, 1, 99): "ce00bb91a98d9dad972af016249ed7a38ca193dfaf4d59c0a1abcef2dc248fa3",
+}
+
+
+def set_options(directory, values):
+    """Sets fields of OPTION2's record 1 in place (numbers, right-aligned)."""
+    path = os.path.join(directory, "OPTION2.DBF")
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    count, header, length = struct.unpack("<IHH", data[4:12])
+    fields, offset, p = {}, 1, 32
+    while data[p] != 0x0D:
+        name = data[p:p + 11].split(b"\0")[0].decode()
+        fields[name] = (offset, data[p + 16])
+        offset += data[p + 16]
+        p += 32
+    for r in range(count):
+        base = header + r * length
+        at, width = fields["OPTION"]
+        if data[base + at:base + at + width].strip() != b"1":
+            continue
+        for name, value in values.items():
+            at, width = fields[name]
+            data[base + at:base + at + width] = str(value).rjust(width).encode()
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def report_hash(ledger, directory, item):
+    keys = os.path.join(directory, "keys")
+    with open(keys, "w") as f:
+        f.write("R\r" + item + "\rX\x1b\x1b")
+    with open(keys) as stdin:
+        done = subprocess.run([ledger], cwd=directory, stdin=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=300)
+    lines = done.stdout.split(b"\n")
+    kept = b"\n".join(line for line in lines if b"Date & Time" not in line)
+    return hashlib.sha256(kept).hexdigest(), len(done.stdout)
+
+
+def main():
+    ledger, books = sys.argv[1], sys.argv[2]
+    faults = 0
+    with tempfile.TemporaryDirectory() as work:
+        directory = os.path.join(work, "books")
+        subprocess.run([books, "demo", directory, "--postings", str(POSTINGS)], check=True,
+                       stdout=subprocess.DEVNULL)
+        for (item, from_acc, to_acc, from_per, to_per), want in sorted(EXPECTED.items()):
+            set_options(directory, {"REPTYPE": 2, "PAGE": 23, "PAUSE": 0, "FROM_ACC": from_acc,
+                                    "TO_ACC": to_acc, "FROM_PER": from_per, "TO_PER": to_per})
+            got, size = report_hash(ledger, directory, item)
+            what = "item %s, accounts %d-%d, periods %d-%d" % (item, from_acc, to_acc, from_per, to_per)
+            if got != want:
+                print("FAIL %s: %s (%d bytes), expected %s" % (what, got, size, want))
+                faults += 1
+            else:
+                print("ok   %s (%d bytes)" % (what, size))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
