@@ -16,6 +16,7 @@ class IndexNumbersTest : public TableTest {
   void SetUp() override {
     TableTest::SetUp();
     std::vector<Row> rows;
+    refs_.reserve(500);  // the rows point into these strings: they must not move
     for (long i = 0; i < 500; ++i) {
       refs_.push_back("R" + std::to_string((i * 7919) % 1000));
       rows.push_back({refs_.back().c_str(), (i * 37) % 23, "20260401", double(i)});
