@@ -4,10 +4,9 @@
 // those records, and writes its lines in the walk's order.
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "engine/ndx_workers.h"
 #include "engine/table_registry.h"
 
 using namespace engine;
@@ -86,33 +85,20 @@ int d4scan_numbers(int table, std::span<const uint32_t> numbers, int parts,
   t->own_record();
   const unsigned char* mapped = t->file.view_at(t->offset_of(1), size_t(t->count()) * length);
   std::vector<char> read_ok(size_t(parts), 1);
-  auto run = [&](int part) {
-    const size_t from = numbers.size() * size_t(part) / size_t(parts);
-    const size_t end = numbers.size() * size_t(part + 1) / size_t(parts);
+  ndx_run_parts(size_t(parts), numbers.size(), [&](size_t part, size_t from, size_t end) {
     std::vector<uint8_t> room(mapped ? 0 : length);
     for (size_t i = from; i < end; ++i) {
       const long n = long(numbers[i]);
       if (mapped) {
-        take(part, i, d4scan_block{mapped + size_t(n - 1) * length, n, 1, length});
+        take(int(part), i, d4scan_block{mapped + size_t(n - 1) * length, n, 1, length});
       } else if (t->file.read_at(t->offset_of(n), room)) {
-        take(part, i, d4scan_block{room.data(), n, 1, length});
+        take(int(part), i, d4scan_block{room.data(), n, 1, length});
       } else {
-        read_ok[size_t(part)] = 0;
+        read_ok[part] = 0;
         return;
       }
     }
-  };
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(size_t(parts));
-    int part = 1;
-    try {
-      for (; part < parts; ++part) threads.emplace_back(run, part);
-    } catch (const std::system_error&) {
-      for (; part < parts; ++part) run(part);
-    }
-    run(0);
-  }
+  });
   if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end())
     return fail(E4::read, t->file_name);
   return r4success;

@@ -1,6 +1,8 @@
 // Sharing the work of a large index rebuild among a few threads: the keys
 // read from the table, the sort and the leaves written each go in parts,
-// one part to a thread, the calling thread taking the first.
+// one part to a thread, the calling thread taking the first. The passes
+// over a table's records (table_scan, index_numbers) run their parts here
+// too.
 //
 // Threads live only while a part of the work runs (none is left standing
 // between calls, so that a program may fork safely), and each holds only

@@ -6,12 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "engine/dates.h"
 #include "engine/decimal_quotient.h"
+#include "engine/ndx_workers.h"
 #include "engine/table_registry.h"
 
 namespace engine {
@@ -149,22 +149,9 @@ int d4scan_range(int table, long first, long count, int parts,
   t->own_record();
   const unsigned char* mapped = t->file.view_at(t->offset_of(1), size_t(t->count()) * length);
   std::vector<char> read_ok(size_t(parts), 1);
-  auto run = [&](int part) {
-    const long from = first + count * part / parts, end = first + count * (part + 1) / parts;
-    read_ok[size_t(part)] = read_part(*t, mapped, from, end, part, take);
-  };
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(size_t(parts));
-    int part = 1;
-    try {
-      for (; part < parts; ++part) threads.emplace_back(run, part);
-    } catch (const std::system_error&) {
-      // No more threads to be had: this thread reads what is left.
-      for (; part < parts; ++part) run(part);
-    }
-    run(0);
-  }  // every part done
+  ndx_run_parts(size_t(parts), size_t(count), [&](size_t part, size_t begin, size_t end) {
+    read_ok[part] = read_part(*t, mapped, first + long(begin), first + long(end), int(part), take);
+  });
   if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end())
     return fail(E4::read, t->file_name);
   return r4success;
