@@ -6,7 +6,7 @@
 //   table_walk_bench pack BOOKS WORK [ROUNDS]
 //
 // walk: the floor (the four amounts from a copy in memory) and the engine's
-// walk in record order, on the books in BOOKS. pack: BOOKS copied to WORK
+// walks in record order and by PLX33, on the books in BOOKS. pack: BOOKS copied to WORK
 // with every tenth posting marked deleted, then in each round the table
 // packed alone (no index open: the compaction), the four indexes rebuilt
 // alone, and the whole pack as the ledger runs it.
@@ -48,8 +48,8 @@ void show(const char* what, const Rounds& r) { std::printf("%-34s %s\n", what, s
 int walk(const fs::path& books, int rounds) {
   FloorTable floor;
   if (!load_floor(books.string(), "PLX33", &floor)) return 1;
-  Rounds floor_file, in_order;
-  double floor_balance = 0, walk_balance = 0;
+  Rounds floor_file, in_order, by_index;
+  double floor_balance = 0, walk_balance = 0, index_balance = 0;
   for (int i = 0; i < rounds; ++i) {
     const auto start = std::chrono::steady_clock::now();
     floor_balance = floor_in_file_order(floor);
@@ -57,13 +57,18 @@ int walk(const fs::path& books, int rounds) {
     const Walked w = walk_postings(books, nullptr);
     walk_balance = w.balance;
     in_order.values.push_back(w.seconds);
+    const Walked by = walk_postings(books, "PLX33");
+    index_balance = by.balance;
+    by_index.values.push_back(by.seconds);
   }
-  if (std::abs(walk_balance - floor_balance) > 0.005 * double(floor.count)) {
+  if (std::abs(walk_balance - floor_balance) > 0.005 * double(floor.count) ||
+      std::abs(index_balance - floor_balance) > 0.005 * double(floor.count)) {
     std::fprintf(stderr, "the walk and the floor disagree: %.2f %.2f\n", walk_balance, floor_balance);
     return 1;
   }
   show("floor, file order", floor_file);
   show("walk in record order", in_order);
+  show("walk by PLX33", by_index);
   std::printf("%-34s %s\n", "walk / floor", show_ratio(in_order, floor_file).c_str());
   return 0;
 }
