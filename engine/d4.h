@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/stored_number.h"
+
 // ---- results -------------------------------------------------------------
 constexpr int r4success = 0;
 constexpr int r4bof = 1;     // a backward move stopped at the first record
@@ -186,7 +188,10 @@ struct d4scan_field {
   int width = 0;
   int decimals = 0;
   char type = '\0';  // '\0': no such field (its values read 0)
-  bool word = false;  // at most 8 wide, and the record has 8 bytes ending with it
+  // At most 8 wide, room for a digit before the point, and the record has 8
+  // bytes ending with it: its number is read as one word laid out so.
+  bool word = false;
+  engine::stored_number::WordLayout layout;
 };
 d4scan_field d4scan_field_of(int field);
 // How many parts d4scan splits `records` into on this machine: one for a

@@ -16,6 +16,7 @@
 
 #include "engine/dates.h"
 #include "engine/decimal_quotient.h"
+#include "engine/stored_number.h"
 #include "engine/table_registry.h"
 
 namespace engine {
@@ -83,102 +84,6 @@ bool parse_number(std::string_view text, double* out) {
   if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
   *out = v;
   return true;
-}
-
-// The common shape of stored numbers, "  -123.45": blanks, a minus, digits,
-// a point and digits, blanks. With at most 15 digits the value is the digits
-// as a whole number divided by a power of ten, both exact, so the correctly
-// rounded quotient is the nearest double, as from_chars gives.
-// False for any other text (the caller then parses it in full).
-template <bool kFused>
-[[gnu::always_inline]] inline bool plain_number(std::string_view text, double* out) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end && *p == ' ') ++p;
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  uint64_t digits = 0;
-  int count = 0, point = -1;  // point: digits before the point
-  for (; p < end; ++p) {
-    const unsigned d = unsigned(*p) - unsigned('0');
-    if (d < 10) {
-      digits = digits * 10 + d;  // may wrap past 19 digits: refused below
-      ++count;
-    } else if (*p == '.' && point < 0) {
-      point = count;
-    } else {
-      break;
-    }
-  }
-  while (p < end && *p == ' ') ++p;
-  if (p != end || count == 0 || count > 15) return false;
-  const double value = decimal_quotient<kFused>(digits, point < 0 ? 0 : count - point);
-  *out = negative ? -value : value;
-  return true;
-}
-
-// A number of at most eight characters in the form the engine writes,
-// "  -12.50" (blanks, a minus, at least one digit, the point where the
-// field's decimals put it, the decimals), read as one eight-byte word
-// instead of character by character: the same value as plain_number gives.
-// The eight bytes ending at the field's end lie in the record (`word`).
-// False for any other text (the caller then reads it in full).
-template <bool kFused>
-[[gnu::always_inline]] inline bool short_number(const uint8_t* record, const QuickField& f, double* out) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  uint64_t x;
-  std::memcpy(&x, record + f.end - 8, 8);
-  if constexpr (std::endian::native != std::endian::little) x = __builtin_bswap64(x);
-  // Byte i of x is character i of the eight; those before the field count
-  // as blanks.
-  x = (x & ~f.outside) | (0x20 * kOnes & f.outside);
-  const uint64_t y = x ^ (0x30 * kOnes);  // a digit is now its value, 0-9
-  // The top bit of each byte that is not a digit.
-  uint64_t others = (((y & (0x7F * kOnes)) + 0x76 * kOnes) | y) & (0x80 * kOnes);
-  const uint64_t whole = f.whole;
-  uint64_t digits = y;
-  if (f.decimals > 0) {
-    const uint64_t upto = (whole << 8) | 0xFF;  // the whole part and the point
-    const uint64_t point = upto ^ whole;
-    if ((x & point) != ('.' * kOnes & point)) return false;
-    others &= ~point;
-    // The point taken out: the whole part moves up into its place.
-    digits = ((y & whole) << 8) | (y & ~upto);
-  }
-  // What is not a digit must be the leading run, blanks with a minus last,
-  // and leave at least one digit before the point.
-  const uint64_t lead = (others >> 7) * 0xFF;
-  if ((lead & (lead + 1)) != 0 || (lead & (whole ^ (whole >> 8))) != 0) return false;
-  const uint64_t blanks = 0x20 * kOnes & lead;
-  const uint64_t shown = x & lead;
-  bool negative = false;
-  if (shown != blanks) {
-    // The last byte of the run, its top byte, must be the minus.
-    const uint64_t last = lead ^ (lead >> 8);
-    if (shown != (blanks ^ (uint64_t('-' ^ ' ') * kOnes & last))) return false;
-    negative = true;
-  }
-  digits &= f.decimals > 0 ? ~(lead << 8) : ~lead;
-  // Eight digits, the first the most significant, as one number: pairs,
-  // then fours, then the eight.
-  digits = (digits * 10 + (digits >> 8)) & (0x00FF00FF00FF00FFULL);
-  digits = (digits * 100 + (digits >> 16)) & (0x0000FFFF0000FFFFULL);
-  digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFULL;
-  const double value = decimal_quotient<kFused>(digits, f.decimals);
-  *out = negative ? -value : value;
-  return true;
-}
-
-// The stored value of a numeric field: blanks and unreadable digits read 0.
-template <bool kFused>
-[[gnu::always_inline]] inline double number_of(std::string_view text) {
-  double v = 0;
-  if (plain_number<kFused>(text, &v)) return v;
-  std::string_view s = trim(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-  (void)end;
-  return ec == std::errc() && std::isfinite(v) ? v : 0;
 }
 
 // 10^0 .. 10^18 as whole numbers.
@@ -271,6 +176,13 @@ int put_number(const FieldRef& r, double value) {
 
 }  // namespace
 
+[[gnu::noinline]] double text_value(const uint8_t* record, const QuickField& f) {
+  // By division: the quotient is the same correctly rounded one as by the
+  // corrected reciprocal.
+  const std::string_view text(reinterpret_cast<const char*>(record) + (f.end - f.width), f.width);
+  return field_value<false>(text, f.type, nullptr, f.decimals);
+}
+
 std::vector<QuickField> quick_fields(const std::vector<FieldDesc>& fields) {
   std::vector<QuickField> quick;
   for (const FieldDesc& d : fields) {
@@ -279,12 +191,8 @@ std::vector<QuickField> quick_fields(const std::vector<FieldDesc>& fields) {
     q.width = uint8_t(d.width);
     q.decimals = uint8_t(d.decimals);
     q.type = d.type;
-    q.word = d.type != 'D' && d.type != 'L' && d.width <= 8 && d.decimals < d.width && q.end >= 8;
-    if (q.word) {
-      const int before = 8 - d.width, point = 8 - d.decimals - (d.decimals > 0);
-      q.outside = before > 0 ? (uint64_t(1) << (8 * before)) - 1 : 0;
-      q.whole = point < 8 ? (uint64_t(1) << (8 * point)) - 1 : ~uint64_t(0);
-    }
+    q.word = d.type != 'D' && d.type != 'L' && stored_number::fits_word(d.width, d.decimals) && q.end >= 8;
+    if (q.word) q.layout = stored_number::word_layout(d.width, d.decimals);
     quick.push_back(q);
   }
   return quick;
@@ -357,16 +265,7 @@ template <bool kFused>
   const TableSlot* t = handle >= 0 ? table_in_pool(h / kFieldsPerTable) : nullptr;
   const size_t field = h % kFieldsPerTable;
   if (!t || field >= t->quick.size()) return bad_value(handle);
-  const QuickField& f = t->quick[field];
-  const uint8_t* record = t->record().data();
-  double v;
-  if (f.word && short_number<kFused>(record, f, &v)) return v;
-  const std::string_view text(reinterpret_cast<const char*>(record) + (f.end - f.width), f.width);
-  switch (f.type) {
-    case 'D': return double(date_to_days(text));
-    case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
-    default: return number_of<kFused>(text);
-  }
+  return quick_value<kFused>(t->record().data(), t->quick[field]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)

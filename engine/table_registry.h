@@ -21,6 +21,7 @@
 #include "engine/dbf_header_map.h"
 #include "engine/e4error.h"
 #include "engine/expr.h"
+#include "engine/field_value.h"
 #include "engine/file_lock.h"
 #include "engine/ndx.h"
 
@@ -45,17 +46,26 @@ struct IndexSlot {
 // one small entry.
 struct alignas(32) QuickField {
   // A number short enough to be read as one word: the eight bytes ending at
-  // the field's end, of which `outside` lie before the field and `whole`
-  // before the point (all eight when it has no decimals).
+  // the field's end, laid out as `layout` says (engine/stored_number.h).
   bool word = false;
-  uint64_t outside = 0;
-  uint64_t whole = 0;
+  stored_number::WordLayout layout;
   uint16_t end = 0;  // one past the field's last byte in the record
   uint8_t width = 0;
   uint8_t decimals = 0;
   char type = 'C';
 };
 std::vector<QuickField> quick_fields(const std::vector<FieldDesc>& fields);
+
+// The value of field `f` in `record` (a record of its table) as f4as_double
+// gives it. kFused as for decimal_quotient. Any text but a number read as
+// a word is read out of line, so that the common path needs no stack frame.
+double text_value(const uint8_t* record, const QuickField& f);
+template <bool kFused>
+[[gnu::always_inline]] inline double quick_value(const uint8_t* record, const QuickField& f) {
+  double v;
+  if (f.word && stored_number::word_value<kFused>(record + f.end, f.layout, f.decimals, &v)) return v;
+  return text_value(record, f);
+}
 
 struct TableSlot {
   bool in_use = false;

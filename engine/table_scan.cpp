@@ -1,16 +1,10 @@
 // A pass over every record of a table in file order, straight from the
-// table's read mapping, split into runs read by threads of their own; and
-// the field readers that go with it, which give what f4as_double gives from
-// the record buffer.
+// table's read mapping, split into runs read by threads of their own.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
-#include "engine/dates.h"
-#include "engine/decimal_quotient.h"
 #include "engine/ndx_workers.h"
 #include "engine/table_registry.h"
 
@@ -25,65 +19,6 @@ constexpr unsigned kMostParts = 12;
 // A block is about this long: short enough that a read without the
 // mapping needs little room, long enough that the calls cost nothing.
 constexpr size_t kBlockBytes = 64 * 1024;
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
-namespace scan {
-
-Shape wide_shape(std::string_view text, PlainNumber* out) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end && *p == ' ') ++p;
-  if (p == end) return Shape::blank;
-  PlainNumber n;
-  n.negative = *p == '-';
-  if (n.negative) ++p;
-  bool point = false;
-  for (; p < end; ++p) {
-    const unsigned d = unsigned(*p) - unsigned('0');
-    if (d < 10) {
-      if (n.count == 15) return Shape::other;
-      n.digits = n.digits * 10 + d;
-      ++n.count;
-      n.after += point ? 1 : 0;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  while (p < end && *p == ' ') ++p;
-  if (p != end || n.count == 0) return Shape::other;
-  *out = n;
-  return Shape::plain;
-}
-
-double other_value(const d4scan_field& field, const unsigned char* record) {
-  const std::string_view text = field_text(field, record);
-  switch (field.type) {
-    case '\0': return 0;
-    case 'D': return double(date_to_days(text));
-    case 'L': return text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0;
-    default: break;
-  }
-  // The longest number the text starts with; 0 when it starts with none.
-  std::string_view s = trim(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-  (void)end;
-  return ec == std::errc() && std::isfinite(v) ? v : 0;
-}
-
-}  // namespace scan
-
-namespace {
 
 // Reads records [first, end) of `t` for `part`, in blocks. False when the
 // file cannot be read.
@@ -117,7 +52,9 @@ d4scan_field d4scan_field_of(int field) {
   if (f4table_of(field) < 0) return {};  // reported
   const TableSlot* t = table_at(field / kDbfMaxFields);
   const FieldDesc& f = t->header.fields[size_t(field % kDbfMaxFields)];
-  return {size_t(f.offset), f.width, f.decimals, f.type, f.width <= 8 && f.offset + f.width >= 8};
+  const bool word = stored_number::fits_word(f.width, f.decimals) && f.offset + f.width >= 8;
+  return {size_t(f.offset), f.width, f.decimals, f.type, word,
+          word ? stored_number::word_layout(f.width, f.decimals) : stored_number::WordLayout{}};
 }
 
 int d4scan_parts(long records) {
