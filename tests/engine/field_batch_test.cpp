@@ -1,10 +1,8 @@
 // Several fields read in one call against the same fields read one by one:
-// every stored shape of a number (the engine's own, other programs', damaged
-// ones) must give the same double, bit for bit, and every text the same view.
+// a NUL and a bad handle. Every stored shape of a number is read against the
+// single reads and the scan's in stored_number_test.cpp.
 #include <array>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,64 +67,6 @@ class FieldBatchTest : public TableTest {
     }
   }
 };
-
-TEST_F(FieldBatchTest, EveryStoredShapeReadsAsTheSingleReadsGiveIt) {
-  const char* amounts[] = {"  628.31", "    0.00", "   -0.00", "-9999.99", "99999.99",
-                           "12345.67", " 1234567", "00012.50", "  12.5  ", "   12.5 ",
-                           "    .50 ", "  -  .50", "   -5.00", "  - 5.00", "  5.-00 ",
-                           "  1.2.3 ", "        ", "   +5.00", "  12,50 ", "5.00    ",
-                           "--5.00  ", " -12.345", "1e3     ", "  \0\0.00"};
-  const std::vector<std::string> others[] = {
-      {"7", " ", "-", "x"},                                          // ONE
-      {},                                                            // AMOUNT
-      {"  12345.67", "1234567.89", " -99999.99", "  0.0     "},      // BIG
-      {"1.250", "-.125", "0.125", "  .5 "},                          // THREE
-      {"120", " 12", "-12", "1 2", "  7", "   "},                    // COUNT
-  };
-  std::vector<std::pair<int, std::string>> cases;
-  for (const char* a : amounts) cases.push_back({1, std::string(a, 8)});
-  for (int field = 0; field < 5; ++field)
-    for (const std::string& text : others[field]) cases.push_back({field, text});
-  make_numbers(int(cases.size()));
-  for (size_t i = 0; i < cases.size(); ++i) store_raw(long(i + 1), cases[i].first, cases[i].second);
-  const auto fields = open_numbers();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    ASSERT_EQ(d4goto_record(long(i + 1)), r4success);
-    expect_same_as_single(fields, "\"" + cases[i].second + "\"");
-  }
-  EXPECT_TRUE(errors().empty());
-}
-
-// Random texts of the characters numbers are made of, and numbers put by the
-// engine itself, in every numeric field.
-TEST_F(FieldBatchTest, RandomTextsReadAsTheSingleReadsGiveThem) {
-  constexpr int kRecords = 3000;
-  make_numbers(kRecords);
-  std::mt19937 random(20261225);
-  const std::string alphabet = "  -.0123456789";
-  constexpr int kWidths[] = {1, 8, 10, 5, 3};
-  auto bytes = file_bytes("NUMS.DBF");
-  const size_t header = size_t(bytes[8]) | size_t(bytes[9]) << 8;
-  const size_t record = size_t(bytes[10]) | size_t(bytes[11]) << 8;
-  constexpr int kOffsets[] = {1, 2, 10, 20, 25};
-  for (long r = 0; r < kRecords; ++r)
-    for (int f = 0; f < 5; ++f)
-      for (int c = 0; c < kWidths[f]; ++c)
-        bytes[header + size_t(r) * record + size_t(kOffsets[f] + c)] =
-            uint8_t(alphabet[random() % alphabet.size()]);
-  write_bytes("NUMS.DBF", bytes);
-  const auto fields = open_numbers();
-  for (long r = 1; r <= kRecords; ++r) {
-    ASSERT_EQ(d4goto_record(r), r4success);
-    expect_same_as_single(fields, "record " + std::to_string(r));
-  }
-  for (long pennies = -999999; pennies <= 9999999; pennies += 997) {
-    f4put_double(fields[1], double(pennies) / 100);
-    f4put_double(fields[3], double(std::abs(pennies) % 10000) / 1000);
-    expect_same_as_single(fields, std::to_string(pennies));
-  }
-  EXPECT_TRUE(errors().empty());
-}
 
 TEST_F(FieldBatchTest, ANulCutsTheTextsAsTheSingleViewsDo) {
   make_numbers(1);
