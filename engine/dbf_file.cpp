@@ -67,19 +67,13 @@ DbfFile& DbfFile::operator=(DbfFile&& other) noexcept {
   return *this;
 }
 
-void DbfFile::map_reads() {
+void DbfFile::map_reads_and_appends() {
   if (fd_ < 0) return;
   const int64_t length = size();
   if (length < 0) return;
   known_size_ = uint64_t(length);
   map_reads_ = true;
-}
-
-void DbfFile::map_appends() {
-  if (fd_ < 0 || !writable_) return;
-  const int64_t length = size();
-  if (length < 0) return;
-  known_size_ = uint64_t(length);
+  if (!writable_) return;
   data_end_ = known_size_;
   map_appends_ = true;
 }

@@ -37,15 +37,12 @@ class DbfFile {
   int fd() const { return fd_; }
 
   // Reads through a shared mapping of the file from now on (see
-  // dbf_read_map.h), falling back to pread where it cannot. Only for a file
-  // whose lock this program holds: no other program may change it or cut it
-  // short.
-  void map_reads();
-
-  // Appends through a shared mapping of the file's tail from now on (see
-  // dbf_append_map.h), falling back to pwrite where it cannot. Only for a
-  // file open for writing whose lock this program holds.
-  void map_appends();
+  // dbf_read_map.h), falling back to pread where it cannot; and, for a file
+  // open for writing, appends through a shared mapping of the file's tail
+  // (see dbf_append_map.h), falling back to pwrite. Only for a file whose
+  // lock this program holds: no other program may change it or cut it short,
+  // so that its length, looked at once here, is then kept by our own writes.
+  void map_reads_and_appends();
 
   // Whole reads and writes: false on any error or short transfer.
   bool read_at(uint64_t offset, std::span<uint8_t> out) const;

@@ -121,8 +121,7 @@ int write_packed(TableSlot& t, const std::string& temp, const KeepTest& keep) {
   t.head_map.map(t.file.fd());
   if (lock.held()) {
     t.lock = std::move(lock);
-    t.file.map_reads();
-    t.file.map_appends();
+    t.file.map_reads_and_appends();
   }
   t.header.record_count = kept_count;
   t.header.year = now.year;

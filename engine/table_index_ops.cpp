@@ -36,12 +36,15 @@ int i4attach(const char* name) {
   const int table = engine_state().selected;
   std::string shown;
   const std::string path = locate_index(*t, name, &shown);
+  // Attached already: by its name first, which asks nothing of the disk.
+  std::vector<std::string_view> attached;
   for (int h : t->indexes) {
-    std::error_code ec;
     const IndexSlot& ix = engine_state().indexes[size_t(h)];
-    if (ix.name == shown || (!path.empty() && std::filesystem::equivalent(ix.path, path, ec)))
-      return h;
+    if (ix.name == shown) return h;
+    attached.push_back(ix.path);
   }
+  if (!path.empty())
+    if (const int same = same_file_among(path, attached); same >= 0) return t->indexes[size_t(same)];
   if (path.empty()) {
     const std::string beside = folder_part(name).empty() ? folder_part(t->path) + name : name;
     return fail(E4::open, not_found_detail(beside, ".NDX"));

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "engine/table_registry.h"
@@ -14,6 +15,7 @@ namespace {
 
 // The header is at most 65535 bytes long.
 constexpr size_t kHeaderReadLimit = 0xFFFF;
+constexpr size_t kHeaderFirstRead = 4096;
 
 // More bytes after the last record than the end-of-file mark are what a
 // program leaves that stopped before cutting back the room its appends had
@@ -109,8 +111,7 @@ int lock_open_table(TableSlot& t) {
     case FileLock::Result::busy: return fail(E4::lock, t.file_name);
     case FileLock::Result::failed: return fail(E4::open, t.file_name + ": " + std::strerror(errno));
   }
-  t.file.map_reads();
-  t.file.map_appends();
+  t.file.map_reads_and_appends();
   for (int h : t.indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     if (ix.lock.held()) continue;
@@ -130,13 +131,22 @@ int open_table(const char* name, bool lock) {
   std::string shown;
   const std::string path = find_file(name, ".DBF", &shown);
   if (path.empty()) return fail(E4::open, not_found_detail(name, ".DBF"));
-  for (size_t h = 0; h < s.tables.size(); ++h) {
-    std::error_code ec;
-    if (s.tables[h].in_use && std::filesystem::equivalent(s.tables[h].path, path, ec)) {
-      if (lock && !s.tables[h].lock.held() && lock_open_table(s.tables[h]) < 0) return r4error;
-      s.selected = int(h);
-      return int(h);
-    }
+  // Open already: under the name just found (the programs open their tables
+  // again and again by name, and this asks nothing of the disk), or under
+  // another name of the same file.
+  int open_as = -1;
+  for (size_t h = 0; h < s.tables.size() && open_as < 0; ++h)
+    if (s.tables[h].in_use && s.tables[h].path == path) open_as = int(h);
+  if (open_as < 0) {
+    std::vector<std::string_view> open_paths;
+    for (const TableSlot& t : s.tables) open_paths.push_back(t.in_use ? std::string_view(t.path) : "");
+    open_as = same_file_among(path, open_paths);
+  }
+  if (open_as >= 0) {
+    TableSlot& open = s.tables[size_t(open_as)];
+    if (lock && !open.lock.held() && lock_open_table(open) < 0) return r4error;
+    s.selected = open_as;
+    return open_as;
   }
   const auto open_count =
       std::count_if(s.tables.begin(), s.tables.end(), [](const TableSlot& t) { return t.in_use; });
@@ -157,8 +167,16 @@ int open_table(const char* name, bool lock) {
   }
   const int64_t size = t.file.size();
   if (size < 0) return fail(E4::read, shown);
-  std::vector<uint8_t> head(std::min<uint64_t>(uint64_t(size), kHeaderReadLimit));
+  // The first block holds the header of any table of a few dozen fields:
+  // read the rest only when the header's length says there is more.
+  std::vector<uint8_t> head(std::min<uint64_t>(uint64_t(size), kHeaderFirstRead));
   if (!t.file.read_at(0, head)) return fail(E4::read, shown);
+  // The header's length stands in bytes 8-9.
+  if (const size_t length = head.size() >= 10 ? size_t(head[8] | head[9] << 8) : 0; length > head.size()) {
+    const size_t first = head.size();
+    head.resize(std::min<uint64_t>(uint64_t(size), kHeaderReadLimit));
+    if (!t.file.read_at(first, std::span(head).subspan(first))) return fail(E4::read, shown);
+  }
   if (auto bad = dbf_parse_header(head, uint64_t(size), &t.header); !bad.empty())
     return fail(E4::data_corrupt, shown + ": " + bad);
   int ended = r4success;
@@ -170,10 +188,7 @@ int open_table(const char* name, bool lock) {
   if (t.file.writable()) t.head_map.map(t.file.fd());
   // Held locked, the file cannot be cut short by another program: records are
   // read through a mapping.
-  if (t.lock.held()) {
-    t.file.map_reads();
-    t.file.map_appends();
-  }
+  if (t.lock.held()) t.file.map_reads_and_appends();
   t.quick = quick_fields(t.header.fields);
   t.owned.assign(t.header.record_length, ' ');
   t.stored = t.owned;

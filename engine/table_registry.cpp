@@ -144,6 +144,18 @@ std::string not_found_detail(const std::string& name, const std::string& ext) {
   return shown + ": " + kind + " stands under the name, not a file";
 }
 
+int same_file_among(const std::string& path, const std::vector<std::string_view>& paths) {
+  struct stat wanted {};
+  if (::stat(path.c_str(), &wanted) != 0) return -1;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    struct stat st {};
+    if (!paths[i].empty() && ::stat(std::string(paths[i]).c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&
+        st.st_ino == wanted.st_ino)
+      return int(i);
+  }
+  return -1;
+}
+
 const char* hold_text(std::string_view text) {
   static std::array<std::string, 8> ring;
   static size_t next = 0;

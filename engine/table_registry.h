@@ -254,6 +254,10 @@ std::string find_file(const std::string& name, const std::string& ext, std::stri
 // what stands under the name instead of a file, if anything ("PLAXON3.DBF:
 // a directory stands under the name, not a file").
 std::string not_found_detail(const std::string& name, const std::string& ext);
+// Which of `paths` names the same file as `path` does now (another spelling
+// of its name, a link): its place in `paths`, or -1. Each path is looked at
+// on disk once; an empty one is passed over.
+int same_file_among(const std::string& path, const std::vector<std::string_view>& paths);
 std::string upper(std::string s);
 // The folder of a path, with its slash ("" for the current folder).
 std::string folder_part(const std::string& path);

@@ -132,6 +132,24 @@ TEST_F(DamagedTableTest, ScrambledHeadersNeverCrashOrWrite) {
   }
 }
 
+// The most fields a table may have make a header longer than the first
+// block the open reads: the rest is read too, and the last field is found.
+TEST_F(DamagedTableTest, AHeaderLongerThanTheFirstReadOpensWhole) {
+  std::vector<d4field_def> many;
+  for (int i = 0; i < 128; ++i) many.push_back({"F" + std::to_string(i), 'N', 2, 0});
+  ASSERT_EQ(d4create_table("WIDE", many), r4success);
+  ASSERT_GE(d4open_table("WIDE"), 0);
+  d4blank_record();
+  f4put_int(f4ref("F127"), 42);
+  ASSERT_EQ(d4add_record(), r4success);
+  d4close_every();
+  const auto bytes = file_bytes("WIDE.DBF");
+  ASSERT_GT(size_t(bytes[8] | bytes[9] << 8), 4096u);
+  ASSERT_GE(d4open_table("WIDE"), 0);
+  EXPECT_EQ(f4as_int(f4ref("F127")), 42);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(DamagedTableTest, NamesAreFoundInAnyCaseAndReopeningReselects) {
   make_book();
   std::filesystem::rename("BOOK.DBF", "book.dbf");

@@ -43,4 +43,15 @@ TEST(DecimalQuotientTest, TheCorrectedReciprocalGivesTheCorrectlyRoundedQuotient
   EXPECT_EQ(differ, 0);
 }
 
+// The engine asks the processor itself; the compiler's own table of its
+// features must agree.
+TEST(DecimalQuotientTest, FusedMultiplyAddIsFoundAsTheCompilerFindsIt) {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  EXPECT_EQ(engine::has_fused_multiply_add(), __builtin_cpu_supports("fma") != 0);
+#else
+  EXPECT_FALSE(engine::has_fused_multiply_add());
+#endif
+}
+
 }  // namespace

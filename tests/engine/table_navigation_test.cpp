@@ -1,6 +1,7 @@
 // Moving through a table in record and index order, finding keys, and the
 // write of a changed record before every move.
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -225,6 +226,16 @@ TEST_F(NavigationTest, BlankedOrRereadBufferIsNeverWrittenOverTheRecord) {
   EXPECT_EQ(ref_here(), "D4");
   i4make_current(ref_);
   EXPECT_EQ(walk(), "A1,B2,C3,D4,E5");
+}
+
+// An index attached under another name of its file (a link) is the one
+// attached already, as one asked for by its own name is.
+TEST_F(NavigationTest, AnIndexAttachedUnderAnotherNameIsTheOneAlreadyOpen) {
+  make_four();
+  std::filesystem::create_symlink("ACCNO.NDX", "ALIAS.NDX");
+  EXPECT_EQ(i4attach("ALIAS"), acc_);
+  EXPECT_EQ(i4attach("REF"), ref_);
+  EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(NavigationTest, IndexHandlesAttachFindAndName) {
