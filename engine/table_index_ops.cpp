@@ -2,7 +2,6 @@
 // the index files of the selected table.
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "engine/table_registry.h"
 
@@ -17,10 +16,10 @@ IndexSlot* checked_index(int handle) {
 }
 
 // NAME.NDX in the name's own folder, else beside the selected table.
-std::string locate_index(const TableSlot& t, const char* name, std::string* shown) {
-  std::string path = find_file(name, ".NDX", shown);
+std::string locate_index(const TableSlot& t, const char* name, std::string* shown, FileId* id) {
+  std::string path = find_file(name, ".NDX", shown, id);
   if (path.empty() && folder_part(name).empty() && !folder_part(t.path).empty())
-    path = find_file(folder_part(t.path) + name, ".NDX", shown);
+    path = find_file(folder_part(t.path) + name, ".NDX", shown, id);
   return path;
 }
 
@@ -35,7 +34,8 @@ int i4attach(const char* name) {
   if (!name || !*name) return fail(E4::open, "(no index name)");
   const int table = engine_state().selected;
   std::string shown;
-  const std::string path = locate_index(*t, name, &shown);
+  FileId id;
+  const std::string path = locate_index(*t, name, &shown, &id);
   // Attached already: by its name first, which asks nothing of the disk.
   std::vector<std::string_view> attached;
   for (int h : t->indexes) {
@@ -44,7 +44,7 @@ int i4attach(const char* name) {
     attached.push_back(ix.path);
   }
   if (!path.empty())
-    if (const int same = same_file_among(path, attached); same >= 0) return t->indexes[size_t(same)];
+    if (const int same = same_file_among(id, attached); same >= 0) return t->indexes[size_t(same)];
   if (path.empty()) {
     const std::string beside = folder_part(name).empty() ? folder_part(t->path) + name : name;
     return fail(E4::open, not_found_detail(beside, ".NDX"));

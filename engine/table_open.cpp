@@ -129,7 +129,8 @@ int open_table(const char* name, bool lock) {
   auto& s = engine_state();
   if (!name || !*name) return fail(E4::open, "(no table name)");
   std::string shown;
-  const std::string path = find_file(name, ".DBF", &shown);
+  FileId id;
+  const std::string path = find_file(name, ".DBF", &shown, &id);
   if (path.empty()) return fail(E4::open, not_found_detail(name, ".DBF"));
   // Open already: under the name just found (the programs open their tables
   // again and again by name, and this asks nothing of the disk), or under
@@ -140,7 +141,7 @@ int open_table(const char* name, bool lock) {
   if (open_as < 0) {
     std::vector<std::string_view> open_paths;
     for (const TableSlot& t : s.tables) open_paths.push_back(t.in_use ? std::string_view(t.path) : "");
-    open_as = same_file_among(path, open_paths);
+    open_as = same_file_among(id, open_paths);
   }
   if (open_as >= 0) {
     TableSlot& open = s.tables[size_t(open_as)];

@@ -41,9 +41,11 @@ void out_of_memory() {
   e4report(E4::memory, "");
 }
 
-bool file_exists(const std::string& path) {
+bool file_exists(const std::string& path, FileId* id) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (id) *id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+  return true;
 }
 
 }  // namespace
@@ -90,7 +92,7 @@ std::string folder_part(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string find_file(const std::string& name, const std::string& ext, std::string* shown) {
+std::string find_file(const std::string& name, const std::string& ext, std::string* shown, FileId* id) {
   const std::string folder = folder_part(name);
   std::string base = name.substr(folder.size());
   if (base.size() > ext.size() && upper(base.substr(base.size() - ext.size())) == upper(ext))
@@ -99,17 +101,17 @@ std::string find_file(const std::string& name, const std::string& ext, std::stri
   *shown = wanted;
   if (base.empty()) return {};
   for (const auto& candidate : {base + ext, wanted, upper(base) + ext, base + upper(ext)}) {
-    if (file_exists(folder + candidate)) return folder + candidate;
+    if (file_exists(folder + candidate, id)) return folder + candidate;
   }
   std::string lower_name = wanted;
   for (auto& c : lower_name) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (file_exists(folder + lower_name)) return folder + lower_name;
+  if (file_exists(folder + lower_name, id)) return folder + lower_name;
   // Last resort: any spelling of the name in the folder.
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return {};
   std::string found;
   while (dirent* e = ::readdir(dir)) {
-    if (upper(e->d_name) == wanted && file_exists(folder + e->d_name)) {
+    if (upper(e->d_name) == wanted && file_exists(folder + e->d_name, id)) {
       found = folder + e->d_name;
       break;
     }
@@ -144,13 +146,11 @@ std::string not_found_detail(const std::string& name, const std::string& ext) {
   return shown + ": " + kind + " stands under the name, not a file";
 }
 
-int same_file_among(const std::string& path, const std::vector<std::string_view>& paths) {
-  struct stat wanted {};
-  if (::stat(path.c_str(), &wanted) != 0) return -1;
+int same_file_among(const FileId& wanted, const std::vector<std::string_view>& paths) {
   for (size_t i = 0; i < paths.size(); ++i) {
     struct stat st {};
-    if (!paths[i].empty() && ::stat(std::string(paths[i]).c_str(), &st) == 0 && st.st_dev == wanted.st_dev &&
-        st.st_ino == wanted.st_ino)
+    if (!paths[i].empty() && ::stat(std::string(paths[i]).c_str(), &st) == 0 &&
+        FileId{uint64_t(st.st_dev), uint64_t(st.st_ino)} == wanted)
       return int(i);
   }
   return -1;

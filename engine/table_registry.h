@@ -246,18 +246,25 @@ bool index_record_ok(const TableSlot& t, const IndexSlot& ix, uint32_t recno);
 bool index_cursor_ok(IndexSlot& ix);
 
 // ---- files ---------------------------------------------------------------
+// Which file a name stands for: its device and its number there.
+struct FileId {
+  uint64_t device = 0, inode = 0;
+  bool operator==(const FileId&) const = default;
+};
 // Finds NAME.EXT for `name` (which may carry a folder and an extension),
 // case-insensitively in its folder. Empty when there is no such file; *shown
-// gets the upper-case file name for messages either way.
-std::string find_file(const std::string& name, const std::string& ext, std::string* shown);
+// gets the upper-case file name for messages either way, and *id (when
+// given) the file found.
+std::string find_file(const std::string& name, const std::string& ext, std::string* shown,
+                      FileId* id = nullptr);
 // For the error when find_file found nothing: the upper-case file name, and
 // what stands under the name instead of a file, if anything ("PLAXON3.DBF:
 // a directory stands under the name, not a file").
 std::string not_found_detail(const std::string& name, const std::string& ext);
-// Which of `paths` names the same file as `path` does now (another spelling
-// of its name, a link): its place in `paths`, or -1. Each path is looked at
-// on disk once; an empty one is passed over.
-int same_file_among(const std::string& path, const std::vector<std::string_view>& paths);
+// Which of `paths` names the file `wanted` now (another spelling of its
+// name, a link): its place in `paths`, or -1. Each path is looked at on disk
+// once; an empty one is passed over.
+int same_file_among(const FileId& wanted, const std::vector<std::string_view>& paths);
 std::string upper(std::string s);
 // The folder of a path, with its slash ("" for the current folder).
 std::string folder_part(const std::string& path);
