@@ -9,16 +9,13 @@ no "bye".
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 
-from tmux_harness import Tmux, expected_colours, skip_unless_tmux  # noqa: E402
+from tmux_harness import (Tmux, colours_at, expect, expect_books_check, expected_colours,  # noqa: E402
+                          make_books, run, scratch, settled)
 
 TITLE = " Tarvo Plaxon Accounts v3a Reports Menu "
 SETTINGS = " Use this screen to enter or modify data "
@@ -33,37 +30,19 @@ REPORTS = (
 )
 
 
-def expect(condition, message, t=None):
-    if not condition:
-        shown = "\n" + t.text() if t else ""
-        raise AssertionError(message + shown)
-
-
-def settled(t, previous):
-    """The pane once it has changed from `previous` and then held still."""
-    t.wait_for(lambda s: s != previous)
-    last = t.text()
-    while True:
-        time.sleep(0.15)
-        now = t.text()
-        if now == last:
-            return now
-        last = now
-
-
 def run_report(t, item, seen_text):
     t.send(item, "Enter")
     t.wait_for(SETTINGS)
     before = t.text()
     t.send("X")
     seen = False
-    screen = settled(t, before)
+    screen = settled(t, before, quiet=0.15)
     for _ in range(200):
         seen = seen or seen_text in screen
         if TITLE in screen and SETTINGS not in screen and "Press a" not in screen:
             break
         t.send("Space")
-        screen = settled(t, screen)
+        screen = settled(t, screen, quiet=0.15)
     else:
         raise AssertionError("report %s never led back to the menu:\n%s" % (item, screen))
     expect(seen, "report %s showed %r" % (item, seen_text), t)
@@ -71,10 +50,8 @@ def run_report(t, item, seen_text):
 
 def main():
     extrarep, books, term = sys.argv[1], sys.argv[2], sys.argv[3]
-    work = tempfile.mkdtemp(prefix="plaxon-extrarep-tmux-")
-    try:
-        dir_ = os.path.join(work, "books")
-        subprocess.run([books, "demo", dir_], check=True, stdout=subprocess.DEVNULL)
+    with scratch("plaxon-extrarep-tmux-") as work:
+        dir_ = make_books(books, os.path.join(work, "books"), "demo")
         with Tmux(extrarep, term=term, cwd=dir_) as t:
             t.wait_for(TITLE)
             rows = t.screen()
@@ -82,8 +59,7 @@ def main():
             expect(rows[16][22:65] == "Q Quit Extra reports Menu                  ", "item Q", t)
             for r, c, attr, what in ((5, 30, 15, "title"), (5, 20, 7, "border"),
                                      (8, 30, 112, "highlighted item"), (9, 30, 14, "item")):
-                ch, fg, bg, blink, bold = t.cells()[r][c]
-                got = (7 if fg is None else fg, 0 if bg is None else bg, blink)
+                got = colours_at(t, r, c)
                 expect(got == expected_colours(attr),
                        "%s at (%d, %d): %r, not attribute %d" % (what, r, c, got, attr), t)
             for item, seen_text in REPORTS:
@@ -102,15 +78,8 @@ def main():
             expect(status == 0, "Esc ends with status 0, not %r" % status, t)
             expect("bye" not in t.text(), "no bye after Esc", t)
 
-        check = subprocess.run([books, "check", dir_], stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-        expect(check.returncode == 0, "books check: " + check.stdout.decode())
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
-    return 0
+        expect_books_check(books, dir_)
 
 
 if __name__ == "__main__":
-    skip_unless_tmux()
-    sys.exit(main())
+    run(main)

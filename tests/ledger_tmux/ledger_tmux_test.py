@@ -11,16 +11,15 @@ a posting: the program closes its books and ends as at the end of its input.
 
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 
-from tmux_harness import Tmux, expected_colours, skip_unless_tmux  # noqa: E402
+from tmux_harness import (Tmux, colours_at, expect, expect_books_check, expected_colours,  # noqa: E402
+                          make_books, run, scratch, type_fields)
 
 TITLE = " Tarvo Plaxon Accounts v3a "
 MAIN = "Use cursor keys and press enter   "
@@ -37,18 +36,6 @@ DATE_TIME = re.compile(r"\d\d/\d\d/\d\d \d\d:\d\d:\d\d")
 def row(t, n):
     rows = t.screen()
     return rows[n] if n < len(rows) else ""
-
-
-def expect(condition, message, t=None):
-    if not condition:
-        shown = "\n" + t.text() if t else ""
-        raise AssertionError(message + shown)
-
-
-def colours_at(t, r, c):
-    """(fg, bg, blink) of a pane cell, tmux's defaults read as grey on black."""
-    ch, fg, bg, blink, bold = t.cells()[r][c]
-    return (7 if fg is None else fg, 0 if bg is None else bg, blink)
 
 
 def picture(name):
@@ -82,23 +69,15 @@ def expect_picture(t, name, clock_row=None):
         expect(False, picture_mismatch(t, name, clock_row) or name, t)
 
 
-def type_fields(t, fields):
-    """Each (text, enter) types the text, then Enter when asked."""
-    for text, enter in fields:
-        if text:
-            t.send_text(text)
-        if enter:
-            t.send("Enter")
-def program_pid(t):
-    """The pid of the program the pane's shell runs."""
-    shell = int(t.pane("#{pane_pid}"))
-    with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
-        children = f.read().split()
-    return int(children[0])
+def postings_read_back(dir_):
+    """The ledger's postings as Python's dbf module reads them, a line each."""
+    read = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "ledger", "read_ledger.py")],
+                          cwd=dir_, stdout=subprocess.PIPE, check=True)
+    return read.stdout.decode()
 
 
 def hang_up_after_a_posting(ledger, books, term, dir_):
-    subprocess.run([books, "new", dir_], check=True, stdout=subprocess.DEVNULL)
+    make_books(books, dir_)
     with Tmux(ledger, term=term, cwd=dir_) as t:
         t.wait_for(MAIN)
         t.send("1", "Enter")
@@ -113,23 +92,19 @@ def hang_up_after_a_posting(ledger, books, term, dir_):
         t.send_text("400")
         t.send_text("00")
         t.wait_for(lambda s: " Not found ????" in s and "HUP001" in s)
-        os.kill(program_pid(t), signal.SIGHUP)
+        os.kill(t.program_pid(), signal.SIGHUP)
         status = t.wait_exit()
         expect(status == 2, "a hang-up ends as the end of input, with status 2, not %r" % status, t)
-    check = subprocess.run([books, "check", dir_], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    expect(check.returncode == 0, "books check after the hang-up: " + check.stdout.decode())
-    read = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "ledger", "read_ledger.py")],
-                          cwd=dir_, stdout=subprocess.PIPE, check=True)
-    expect(read.stdout.decode().startswith("HUP001|100|19930305|1|Before hang-up|0|10.00|"),
-           "the posting as read back: %r" % read.stdout.decode())
+    expect_books_check(books, dir_, "books check after the hang-up")
+    read = postings_read_back(dir_)
+    expect(read.startswith("HUP001|100|19930305|1|Before hang-up|0|10.00|"),
+           "the posting as read back: %r" % read)
 
 
 def main():
     ledger, books, term = sys.argv[1], sys.argv[2], sys.argv[3]
-    work = tempfile.mkdtemp(prefix="plaxon-ledger-tmux-")
-    try:
-        dir_ = os.path.join(work, "books")
-        subprocess.run([books, "new", dir_], check=True, stdout=subprocess.DEVNULL)
+    with scratch("plaxon-ledger-tmux-") as work:
+        dir_ = make_books(books, os.path.join(work, "books"))
         with Tmux(ledger, term=term, cwd=dir_) as t:
             t.wait_for(MAIN)
             expect(TITLE in row(t, 0), "title on the main menu's border", t)
@@ -161,13 +136,9 @@ def main():
             t.send("1", "Enter")
             t.wait_for(RECEIPTS)
             t.send("A")
-            for text, enter in (("TMUX01", False), ("100", False), ("050393", False),
-                                ("01", False), ("Tmux invoice", True), ("0", False),
-                                ("42.00", False), ("", True), ("400", False), ("00", False)):
-                if text:
-                    t.send_text(text)
-                if enter:
-                    t.send("Enter")
+            type_fields(t, (("TMUX01", False), ("100", False), ("050393", False),
+                            ("01", False), ("Tmux invoice", True), ("0", False),
+                            ("42.00", False), ("", True), ("400", False), ("00", False)))
             # Saved: the name look-up shows beside the account number.
             t.wait_for(lambda s: " Not found ????" in s and "TMUX01" in s)
             t.send("X")
@@ -180,14 +151,10 @@ def main():
             t.send("4", "Enter")
             t.wait_for(GROSS)
             t.send("A")
-            for text, enter in (("TMUX02", False), ("100", False), ("050393", False),
-                                ("01", False), ("Gross invoice", True), ("1", False),
-                                ("117.50", False), ("", True), ("", True), ("", True),
-                                ("", True), ("", True), ("400", False), ("00", False)):
-                if text:
-                    t.send_text(text)
-                if enter:
-                    t.send("Enter")
+            type_fields(t, (("TMUX02", False), ("100", False), ("050393", False),
+                            ("01", False), ("Gross invoice", True), ("1", False),
+                            ("117.50", False), ("", True), ("", True), ("", True),
+                            ("", True), ("", True), ("400", False), ("00", False)))
             t.wait_for(lambda s: "TMUX02" in s and "Net   100.00       VAT     17.50" in s)
             expect(row(t, 10)[26:34] == "    0.00", "the gross shows nil again", t)
             t.send("X")
@@ -239,12 +206,8 @@ def main():
             status = t.wait_exit()
             expect(status == 0, "Quit ends with status 0, not %r" % status, t)
 
-        check = subprocess.run([books, "check", dir_], stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-        expect(check.returncode == 0, "books check: " + check.stdout.decode())
-        read = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "..", "ledger", "read_ledger.py")],
-                              cwd=dir_, stdout=subprocess.PIPE, check=True)
-        lines = read.stdout.decode().splitlines()
+        expect_books_check(books, dir_)
+        lines = postings_read_back(dir_).splitlines()
         expect(lines == ["TMUX01|100|19930305|1|Tmux invoice|0|42.00|0.00|-|-|400|0",
                          "TMUX02|100|19930305|1|Gross invoice|1|100.00|17.50|0.00|0.00|400|0",
                          "TMUX03|150|19930305|1|Tmux cash|0|0.00|0.00|100.00|0.00|880|0",
@@ -254,12 +217,7 @@ def main():
                          "TMUX04|1|19930305|1|VAT Recd/Paid|1|0.00|0.00|0.00|17.50|890|0"],
                "the postings as read back: %r" % lines)
         hang_up_after_a_posting(ledger, books, term, os.path.join(work, "hang-up"))
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
-    return 0
 
 
 if __name__ == "__main__":
-    skip_unless_tmux()
-    sys.exit(main())
+    run(main)

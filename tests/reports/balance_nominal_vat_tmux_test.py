@@ -12,10 +12,7 @@ the Nominal Ledger Analysis ends it with the last prompt.
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 import dbf
 
@@ -23,9 +20,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 sys.path.insert(0, os.path.join(HERE, "..", "reports_tmux"))
 
-from tmux_harness import Tmux, skip_unless_tmux  # noqa: E402
-from report_tmux_test import (END, MAIN, REPORTS, SETTINGS, STOP, dos_style, expect,  # noqa: E402
-                              last_line, on_the_screen)
+from tmux_harness import Tmux, expect, make_books, run, scratch  # noqa: E402
+from report_tmux_test import (END, MAIN, REPORTS, STOP, dos_style, last_line,  # noqa: E402
+                              leave_after_report, on_the_screen, open_report)
 
 SECTION_STOP = " Press a key to continue"
 
@@ -57,10 +54,8 @@ def set_screen_options(directory):
 
 def main():
     ledger, books = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="plaxon-balance-reports-tmux-")
-    try:
-        directory = os.path.join(work, "books")
-        subprocess.run([books, "demo", directory], check=True, stdout=subprocess.DEVNULL)
+    with scratch("plaxon-balance-reports-tmux-") as work:
+        directory = make_books(books, os.path.join(work, "books"), "demo")
         set_screen_options(directory)
         for key, name, long_report in REPORTS_RUN:
             lines = dos_style(ledger, directory, key)
@@ -69,27 +64,13 @@ def main():
             if key == "3":
                 expect(lines.count(SECTION_STOP) == 3, "%s: a stop after each section" % name)
             with Tmux(ledger, cwd=directory) as t:
-                t.wait_for(MAIN)
-                t.send("R", "Enter")
-                t.wait_for(REPORTS)
-                t.send(key, "Enter")
-                t.wait_for(SETTINGS)
-                t.send("X")
+                open_report(t, key)
                 on_the_screen(t, lines, (STOP, SECTION_STOP), name)
-                t.wait_for(REPORTS)
-                t.send("Escape")
-                t.wait_for(MAIN)
-                t.send("Escape")
-                expect(t.wait_exit() == 0, "%s: Esc Esc ends with status 0" % name, t)
+                leave_after_report(t, name)
 
         # Q at the first page stop: the last prompt, then the reports menu.
         with Tmux(ledger, cwd=directory) as t:
-            t.wait_for(MAIN)
-            t.send("R", "Enter")
-            t.wait_for(REPORTS)
-            t.send("4", "Enter")
-            t.wait_for(SETTINGS)
-            t.send("X")
+            open_report(t, "4")
             t.wait_for(lambda s: last_line(s) == STOP.rstrip())
             t.send("Q")
             t.wait_for(lambda s: last_line(s) == END.rstrip())
@@ -99,12 +80,7 @@ def main():
             t.wait_for(MAIN)
             t.send("Q", "Enter")
             expect(t.wait_exit() == 0, "Quit ends with status 0", t)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
-    return 0
 
 
 if __name__ == "__main__":
-    skip_unless_tmux()
-    sys.exit(main())
+    run(main)

@@ -16,15 +16,13 @@ Python's dbf module and reindexed by the books tool.
 import datetime
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 
-from tmux_harness import Tmux, skip_unless_tmux  # noqa: E402
+from tmux_harness import Tmux, expect, make_books as new_books, run, scratch  # noqa: E402
 
 import dbf  # noqa: E402  (Debian's python3-dbf)
 
@@ -57,13 +55,8 @@ def report_lines():
     return lines
 
 
-def expect(condition, message, t=None):
-    if not condition:
-        raise AssertionError(message + ("\n" + t.text() if t else ""))
-
-
 def make_books(books, dir_):
-    subprocess.run([books, "new", dir_], check=True, stdout=subprocess.DEVNULL)
+    new_books(books, dir_)
     names = dbf.Table(os.path.join(dir_, "NAMES2.DBF"))
     names.open(dbf.READ_WRITE)
     for name, account, nominal in NAMES:
@@ -100,6 +93,27 @@ REPORTS_AND_STOPS = (("1", STOP), ("2", STOP), ("6", " Press a key to continue")
 
 def last_line(screen_text):
     return screen_text.rstrip("\n").split("\n")[-1].rstrip()
+
+
+def open_report(t, key):
+    """From the main menu, the report of reports-menu item `key` to the
+    screen, past its settings screen."""
+    t.wait_for(MAIN)
+    t.send("R", "Enter")
+    t.wait_for(REPORTS)
+    t.send(key, "Enter")
+    t.wait_for(SETTINGS)
+    t.send("X")
+
+
+def leave_after_report(t, what):
+    """Once the report is over: Esc on the reports menu and on the main
+    menu, which ends the program with status 0."""
+    t.wait_for(REPORTS)
+    t.send("Escape")
+    t.wait_for(MAIN)
+    t.send("Escape")
+    expect(t.wait_exit() == 0, "%s: Esc Esc ends with status 0" % what, t)
 
 
 def dos_style(ledger, dir_, key):
@@ -159,18 +173,12 @@ def on_the_screen(t, lines, stop, what):
 
 def main():
     ledger, books = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="plaxon-reports-tmux-")
-    try:
+    with scratch("plaxon-reports-tmux-") as work:
         dir_ = os.path.join(work, "books")
         make_books(books, dir_)
         expected = report_lines()
         with Tmux(ledger, cwd=dir_) as t:
-            t.wait_for(MAIN)
-            t.send("R", "Enter")
-            t.wait_for(REPORTS)
-            t.send("9", "Enter")
-            t.wait_for(SETTINGS)
-            t.send("X")
+            open_report(t, "9")
             # The report scrolls up from the top of the cleared screen; each
             # page ends with the stop on the line after its last name.
             stops = [i for i, line in enumerate(expected) if line == STOP]
@@ -211,24 +219,10 @@ def main():
         for key, stop in REPORTS_AND_STOPS:
             lines = dos_style(ledger, dir_, key)
             with Tmux(ledger, cwd=dir_) as t:
-                t.wait_for(MAIN)
-                t.send("R", "Enter")
-                t.wait_for(REPORTS)
-                t.send(key, "Enter")
-                t.wait_for(SETTINGS)
-                t.send("X")
+                open_report(t, key)
                 on_the_screen(t, lines, stop, "report " + key)
-                t.wait_for(REPORTS)
-                t.send("Escape")
-                t.wait_for(MAIN)
-                t.send("Escape")
-                expect(t.wait_exit() == 0, "report %s: Esc Esc ends with status 0" % key, t)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
-    return 0
+                leave_after_report(t, "report " + key)
 
 
 if __name__ == "__main__":
-    skip_unless_tmux()
-    sys.exit(main())
+    run(main)

@@ -13,10 +13,9 @@ import shutil
 import signal
 import tempfile
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import WAIT_SECONDS, Tmux, TmuxError, compare_with_dump, skip_unless_tmux  # noqa: E402
+from tmux_harness import Tmux, dump_mismatches, skip_unless_tmux  # noqa: E402
 
 failures = []
 
@@ -34,36 +33,9 @@ def make_dir_with(name, data):
     return d
 
 
-def program_pid(t):
-    """keyecho's pid: the child of the pane's shell."""
-    shell = t.pane("#{pane_pid}")
-    deadline = time.monotonic() + WAIT_SECONDS
-    while time.monotonic() < deadline:
-        try:
-            with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
-                kids = f.read().split()
-            if kids:
-                return int(kids[0])
-        except OSError:
-            pass
-        time.sleep(0.02)
-    raise TmuxError("keyecho's process not found")
-
-
 def dump_matches(t, dump, what):
-    if os.path.exists(dump):
-        os.remove(dump)
-    t.send("F10")
-    t.wait_until(lambda: os.path.exists(dump), what="the video memory dump")
-    # The dump is taken before the screen is drawn again: let the draw land.
-    problems = []
-    deadline = time.monotonic() + WAIT_SECONDS
-    while time.monotonic() < deadline:
-        problems = compare_with_dump(t, dump)
-        if not problems:
-            return True
-        time.sleep(0.05)
-    return check(False, "%s: %d cells differ, first: %s" % (what, len(problems), problems[:5]))
+    problems = dump_mismatches(t, dump, what)
+    return check(not problems, "%s: %d cells differ, first: %s" % (what, len(problems), problems[:5]))
 
 
 def main():
@@ -95,7 +67,7 @@ def main():
             t.resize(80, 25)
 
             # Stop gives the terminal back; continue takes it and repaints.
-            pid = program_pid(t)
+            pid = t.program_pid()
             os.kill(pid, signal.SIGTSTP)
             t.wait_until(lambda: t.pane("#{alternate_on}") == "0", what="main screen on stop")
             check(t.pane("#{cursor_flag}") == "1", "cursor hidden while stopped")
@@ -119,7 +91,7 @@ def main():
                           (signal.SIGINT, 128 + signal.SIGINT)):
         with Tmux([keyecho], term="tmux-256color") as t:
             t.wait_for("Press keys")
-            os.kill(program_pid(t), sig)
+            os.kill(t.program_pid(), sig)
             status = t.wait_exit()
             check(status == expected, "status after %s: %s" % (sig.name, status))
             check(t.pane("#{alternate_on}") == "0", "alternate screen left on after " + sig.name)

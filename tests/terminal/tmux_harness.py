@@ -6,6 +6,17 @@
         rows = t.screen()           # 25 strings of the pane's text
         cells = t.cells()           # 25 rows of (char, fg, bg, blink, bold)
 
+A test of a program on books runs in a scratch folder of its own:
+
+    def main():
+        with scratch("plaxon-x-tmux-") as work:
+            directory = make_books(books, os.path.join(work, "books"), "demo")
+            ...
+            expect_books_check(books, directory)
+
+    if __name__ == "__main__":
+        run(main)
+
 Each session gets its own server socket in a fresh temporary directory, so
 tests never meet a user's tmux or each other. Screens are polled until the
 expected text shows, with a timeout, never slept on. The timeouts are
@@ -13,6 +24,7 @@ generous (a busy or slow machine, a sanitizer build): a wait that succeeds
 ends at once, so only a failing test pays for them.
 """
 
+import contextlib
 import os
 import re
 import shlex
@@ -39,6 +51,44 @@ def skip_unless_tmux():
 
 class TmuxError(AssertionError):
     pass
+
+
+def expect(condition, message, t=None):
+    """Fails the test with `message` (and the pane's text, given `t`)."""
+    if not condition:
+        raise AssertionError(message + ("\n" + t.text() if t else ""))
+
+
+def run(main):
+    """A test script's start: skipped without tmux; "ok" once `main` has
+    returned without failing."""
+    skip_unless_tmux()
+    main()
+    print("ok")
+    sys.exit(0)
+
+
+@contextlib.contextmanager
+def scratch(prefix):
+    """A fresh temporary folder, removed with all in it at the end."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        yield work
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def make_books(books, directory, how="new"):
+    """New (or demo) books made by the books tool in `directory`."""
+    subprocess.run([books, how, directory], check=True, stdout=subprocess.DEVNULL)
+    return directory
+
+
+def expect_books_check(books, directory, what="books check"):
+    """The books tool finds every table and index in `directory` sound."""
+    check = subprocess.run([books, "check", directory], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT)
+    expect(check.returncode == 0, what + ": " + check.stdout.decode())
 
 
 class Tmux:
@@ -103,6 +153,21 @@ class Tmux:
     def pane(self, fmt):
         return self.tmux("display-message", "-p", "-t", "0", fmt).strip()
 
+    def program_pid(self):
+        """The pid of the program the pane's shell runs."""
+        shell = self.pane("#{pane_pid}")
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            try:
+                with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
+                    kids = f.read().split()
+                if kids:
+                    return int(kids[0])
+            except OSError:
+                pass
+            time.sleep(0.02)
+        raise TmuxError("the program's process not found")
+
     def exit_status(self):
         """The program's exit status once it has ended, else None."""
         m = re.search(re.escape(EXIT_MARK) + r"(\d+)\]", self.text())
@@ -157,6 +222,12 @@ class Tmux:
 
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+
+
+def colours_at(t, r, c, cells=None):
+    """(fg, bg, blink) of a pane cell, tmux's defaults read as grey on black."""
+    ch, fg, bg, blink, bold = (cells or t.cells())[r][c]
+    return (7 if fg is None else fg, 0 if bg is None else bg, blink)
 
 
 def settled(t, previous, quiet=0.3):
@@ -266,12 +337,28 @@ def compare_with_dump(tmux, dump_path):
     for r, (text, attrs) in enumerate(rows):
         got = pane[r] if r < len(pane) else []
         for c in range(80):
-            ch, fg, bg, blink, bold = got[c] if c < len(got) else (" ", None, None, False, False)
-            want_fg, want_bg, want_blink = expected_colours(attrs[c])
-            # tmux writes the default colours (grey on black) as "default".
-            fg = 7 if fg is None else fg
-            bg = 0 if bg is None else bg
-            if ch != text[c] or (fg, bg, blink) != (want_fg, want_bg, want_blink):
+            ch = got[c][0] if c < len(got) else " "
+            fg, bg, blink = colours_at(tmux, r, c, pane) if c < len(got) else (7, 0, False)
+            if ch != text[c] or (fg, bg, blink) != expected_colours(attrs[c]):
                 problems.append("row %d col %d: pane %r fg %s bg %s blink %s, memory %r attr %02X"
                                 % (r, c, ch, fg, bg, blink, text[c], attrs[c]))
+    return problems
+
+
+def dump_mismatches(t, dump, what):
+    """Has the program dump its video memory (F10) to `dump` and compares the
+    pane with it until they agree: the mismatches left, none when they do.
+    The dump is taken before the screen is drawn again: the draw may land
+    after it."""
+    if os.path.exists(dump):
+        os.remove(dump)
+    t.send("F10")
+    t.wait_until(lambda: os.path.exists(dump), what="the video memory dump for " + what)
+    problems = []
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        problems = compare_with_dump(t, dump)
+        if not problems:
+            return []
+        time.sleep(0.05)
     return problems

@@ -7,10 +7,9 @@ usage: toolkit_demo_test.py TOOLKIT_DEMO
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import WAIT_SECONDS, Tmux, TmuxError, compare_with_dump, skip_unless_tmux  # noqa: E402
+from tmux_harness import Tmux, TmuxError, dump_mismatches, skip_unless_tmux  # noqa: E402
 
 failures = []
 compared = []
@@ -18,19 +17,11 @@ compared = []
 
 def matches_memory(t, dump, what):
     """Dumps video memory (F10) and compares the pane with it."""
-    if os.path.exists(dump):
-        os.remove(dump)
-    t.send("F10")
-    t.wait_until(lambda: os.path.exists(dump), what="the video memory dump for " + what)
-    problems = []
-    deadline = time.monotonic() + WAIT_SECONDS
-    while time.monotonic() < deadline:
-        problems = compare_with_dump(t, dump)
-        if not problems:
-            compared.append(what)
-            return
-        time.sleep(0.05)
-    failures.append("%s: %d cells differ, first: %s" % (what, len(problems), problems[:5]))
+    problems = dump_mismatches(t, dump, what)
+    if problems:
+        failures.append("%s: %d cells differ, first: %s" % (what, len(problems), problems[:5]))
+    else:
+        compared.append(what)
 
 
 def walk(term):

@@ -26,10 +26,7 @@ user goes through them:
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 import dbf
@@ -37,7 +34,8 @@ import dbf
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 
-from tmux_harness import Tmux, settled, skip_unless_tmux, type_fields  # noqa: E402
+from tmux_harness import (Tmux, expect, expect_books_check, make_books, run, scratch,  # noqa: E402
+                          settled, type_fields)
 
 MAIN = "Use cursor keys and press enter   "
 POSTINGS = "Plaxon Accounts Posting Menu"
@@ -63,11 +61,6 @@ EXTRA_REPORTS = (
 # The aged nominal balances and the aged VAT summary end on the printer with
 # ". " and no form feed; every other printed report ends with one.
 NO_FORM_FEED = {("extrarep", "1"), ("extrarep", "3")}
-
-
-def expect(condition, message, t=None):
-    if not condition:
-        raise AssertionError(message + ("\n" + t.text() if t else ""))
 
 
 def spool_bytes(directory):
@@ -364,23 +357,14 @@ def locks(ledger, extrarep, directory, term):
 
 def main():
     ledger, extrarep, books, term = sys.argv[1:5]
-    work = tempfile.mkdtemp(prefix="plaxon-walk-tmux-")
-    try:
-        directory = os.path.join(work, "books")
-        subprocess.run([books, "demo", directory], check=True, stdout=subprocess.DEVNULL)
+    with scratch("plaxon-walk-tmux-") as work:
+        directory = make_books(books, os.path.join(work, "books"), "demo")
         walk_menus(ledger, directory, term)
         walk_ledger(ledger, directory, term)
         walk_extrarep(extrarep, directory, term)
         locks(ledger, extrarep, directory, term)
-        check = subprocess.run([books, "check", directory], stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-        expect(check.returncode == 0, "books check: " + check.stdout.decode())
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("ok")
-    return 0
+        expect_books_check(books, directory)
 
 
 if __name__ == "__main__":
-    skip_unless_tmux()
-    sys.exit(main())
+    run(main)
