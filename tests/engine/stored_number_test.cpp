@@ -189,13 +189,9 @@ TEST_F(ThreeReadersTest, TheRecordBufferTheBatchAndTheScanReadStoredTextsAlike) 
 
   const int table = d4open_table("NUMS");
   ASSERT_GE(table, 0);
-  std::vector<std::string> scanned;
-  ASSERT_EQ(d4scan(table, 1,
-                   [&](int, const d4scan_block& b) {
-                     for (long i = 0; i < b.count; ++i)
-                       scanned.emplace_back(reinterpret_cast<const char*>(b.record(i)), b.length);
-                   }),
-            r4success);
+  int result = r4error;
+  const std::vector<std::string> scanned = scanned_records(table, &result);
+  ASSERT_EQ(result, r4success);
   ASSERT_EQ(scanned.size(), texts.size());
   std::vector<double> batch(fields.size());
   std::vector<std::string_view> views(fields.size());

@@ -47,6 +47,16 @@ inline void write_bytes(const std::string& path, const std::vector<uint8_t>& byt
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Every record of `table` as one scan in a single part reads it, each a
+// string of the record's bytes; *result gets d4scan's result.
+inline std::vector<std::string> scanned_records(int table, int* result) {
+  std::vector<std::string> records;
+  *result = d4scan(table, 1, [&](int, const d4scan_block& b) {
+    for (long i = 0; i < b.count; ++i) records.emplace_back(reinterpret_cast<const char*>(b.record(i)), b.length);
+  });
+  return records;
+}
+
 // A small version of the ledger table: reference, account, date, amount.
 inline const std::vector<d4field_def>& ledger_fields() {
   static const std::vector<d4field_def> f{

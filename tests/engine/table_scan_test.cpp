@@ -172,13 +172,9 @@ TEST_F(ScanTest, FieldValuesAreThoseOfTheRecordBuffer) {
 
   const int table = d4open_table("ODD");
   ASSERT_GE(table, 0);
-  std::vector<std::string> records;
-  ASSERT_EQ(d4scan(table, 1,
-                   [&](int, const d4scan_block& b) {
-                     for (long i = 0; i < b.count; ++i)
-                       records.emplace_back(reinterpret_cast<const char*>(b.record(i)), b.length);
-                   }),
-            r4success);
+  int scanned = r4error;
+  const std::vector<std::string> records = table_test::scanned_records(table, &scanned);
+  ASSERT_EQ(scanned, r4success);
   ASSERT_EQ(records.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
