@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -260,7 +259,7 @@ namespace {
 }
 
 template <bool kFused>
-[[gnu::always_inline]] inline double field_value(int handle) {
+[[gnu::always_inline]] inline double handle_value(int handle) {
   const unsigned h = unsigned(handle);
   const TableSlot* t = handle >= 0 ? table_in_pool(h / kFieldsPerTable) : nullptr;
   const size_t field = h % kFieldsPerTable;
@@ -269,11 +268,11 @@ template <bool kFused>
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-[[gnu::target("fma")]] double field_value_fused(int field) { return field_value<true>(field); }
+[[gnu::target("fma")]] double field_value_fused(int field) { return handle_value<true>(field); }
 #else
-double field_value_fused(int field) { return field_value<false>(field); }
+double field_value_fused(int field) { return handle_value<false>(field); }
 #endif
-double field_value_divided(int field) { return field_value<false>(field); }
+double field_value_divided(int field) { return handle_value<false>(field); }
 
 // The reader for this processor, chosen at the first read.
 using FieldReader = double (*)(int);
