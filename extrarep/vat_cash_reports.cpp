@@ -3,9 +3,11 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "data/book_handles.h"
+#include "extrarep/group_figures.h"
 #include "engine/d4.h"
 #include "reports/vat_order_records.h"
 #include "reports/vat_transaction_line.h"
@@ -107,6 +109,64 @@ void reset_state() {
 
 // The ledger as a walk through PLX35 leaves it selected.
 void select_ledger_in_vat_order() { select_ledger_by(book_handles.plx35); }
+
+// The records taken of one value of VAT_CODE, summed exactly, with the code
+// as the first of them stores it.
+struct CodeSums {
+  double key = 0;
+  long code = 0;  // the value as f4as_int reads it
+  ExactMoney money;
+  std::string shown;
+  bool used = false;
+
+  void add(const CodeSums& more) {
+    if (!used) *this = more;
+    else money.add(more.money);
+  }
+};
+
+// One part of the pass: the usual codes (0 to 9, a code being one digit) by
+// number, any other value by value.
+struct CodeSumsPart {
+  static constexpr long kUsualCodes = 10;
+  std::array<CodeSums, kUsualCodes> usual;
+  std::map<double, CodeSums> other;
+
+  CodeSums& at(double key, const d4scan_field& vat_code, const unsigned char* record) {
+    const long whole = static_cast<long>(key);
+    const bool is_usual = key >= 0 && key < double(kUsualCodes) && key == double(whole);
+    CodeSums& sums = is_usual ? usual[size_t(whole)] : other[key];
+    if (!sums.used) {
+      sums.used = true;
+      sums.key = key;
+      sums.code = is_usual ? whole : d4scan_int(vat_code, record);
+      sums.shown = stored_text(vat_code, record);
+    }
+    return sums;
+  }
+};
+
+// The money of each value of VAT_CODE over the records `take(record)`
+// takes, in PLX35's order: by value, as f4as_double reads it (equal values
+// are one group of the walk).
+template <class Take>
+std::vector<CodeSums> sums_in_vat_order(const LedgerScanFields& f, Take take) {
+  const auto parts = scan_ledger<CodeSumsPart>([&](CodeSumsPart& p, const unsigned char* record,
+                                                   long) {
+    if (!take(record)) return;
+    p.at(d4scan_double(f.vat_code, record), f.vat_code, record).money.add(record_money(f, record));
+  });
+  std::map<double, CodeSums> merged;
+  for (const CodeSumsPart& p : parts) {
+    for (const CodeSums& sums : p.usual)
+      if (sums.used) merged[sums.key].add(sums);
+    for (const auto& [key, sums] : p.other) merged[key].add(sums);
+  }
+  std::vector<CodeSums> out;
+  out.reserve(merged.size());
+  for (auto& [key, sums] : merged) out.push_back(std::move(sums));
+  return out;
+}
 
 }  // namespace
 
@@ -211,29 +271,26 @@ void vat_cash_summary_report() {
     report_amount_at(w4col_now() + 1, m.net_received - m.net_paid, 10);
   };
 
-  // Each code's records summed in PLX35's order, as a walk through it sums
-  // them, into both totals: the sums of doubles come out the same to the
-  // last bit.
-  const CashFields f;
-  const auto [taken] = records_in_vat_order<1>(f.ledger.vat_code, [&](const unsigned char* record) {
-    return record_in_cash_period(f.ledger, record) ? 1u : 0u;
-  });
+  // Each code's records summed exactly, in any order; the codes in PLX35's.
+  const LedgerScanFields f = ledger_scan_fields();
+  const std::vector<CodeSums> taken = sums_in_vat_order(
+      f, [&f](const unsigned char* record) { return record_in_cash_period(f, record); });
   select_ledger_in_vat_order();
   bool group_open = false;
-  for (const VatKeyRecords& key : taken) {
-    bool heading = !group_open || key.code != report_state.previous_number;
-    if (heading && group_open) {
-      summary_amounts(report_state.account_totals, 9);
-      report_state.account_totals = {};
+  ExactMoney code_totals, all;
+  for (const CodeSums& key : taken) {
+    if (!group_open || key.code != report_state.previous_number) {
+      if (group_open) {
+        summary_amounts(report_state.account_totals, 9);
+        code_totals = {};
+      }
+      report_line(1, key.shown.c_str());
     }
     group_open = true;
-    each_ledger_record<MoneyColumns>(
-        key, [&](const unsigned char* record) { return ledger_row(f.ledger, 0, record).money; },
-        [&](const TakenRecord& record, const MoneyColumns& money) {
-          if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record.bytes)).c_str());
-          heading = false;
-          add_to_totals(money);
-    });
+    code_totals.add(key.money);
+    all.add(key.money);
+    report_state.account_totals = code_totals.value(f.scale);
+    report_state.report_totals = all.value(f.scale);
     report_state.previous_number = static_cast<int>(key.code);
   }
   if (group_open) summary_amounts(report_state.account_totals, 9);

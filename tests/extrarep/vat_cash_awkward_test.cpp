@@ -5,6 +5,8 @@
 // NUL in a text) each report's whole stream is the one the walk through
 // PLX35 printed (tests/extrarep/expected/cash_awkward_*.txt, written by the
 // reports as they walked the index).
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -115,8 +117,9 @@ TEST_F(VatCashAwkwardTest, EachReportPrintsWhatTheWalkThroughTheIndexPrinted) {
 }
 
 // A ledger large enough that the pass is split among threads and the
-// amounts are read a stretch at a time, over many stretches: the reports'
-// sums are the walk's, added in its order, to the last bit.
+// amounts are read a stretch at a time, over many stretches: the summary's
+// sums are exact (whole pennies, made a double once), the analysis's the
+// walk's, added in its order, to the last bit.
 class VatCashLargeTest : public ExtraTest {
  protected:
   static constexpr long kPostings = 150000;
@@ -152,6 +155,32 @@ class VatCashLargeTest : public ExtraTest {
     return {all, code_sum};
   }
 
+  // The same sums made in whole pennies, each turned into pounds once.
+  template <class Taken>
+  static std::pair<MoneyColumns, MoneyColumns> penny_sums(Taken taken) {
+    long long all[4] = {}, code_sum[4] = {};
+    long code = -1;
+    d4pick_table(book_handles.ledger_table);
+    i4make_current(book_handles.plx35);
+    for (d4first_record(); !d4at_end(); d4step(1)) {
+      if (!taken()) continue;
+      if (f4as_int(book_handles.vat_code) != code) std::fill(code_sum, code_sum + 4, 0);
+      code = f4as_int(book_handles.vat_code);
+      const MoneyColumns m = ledger_record_money();
+      const double amounts[4] = {m.net_received, m.vat_received, m.net_paid, m.vat_paid};
+      for (int c = 0; c < 4; ++c) {
+        const long long pennies = std::llround(amounts[c] * 100);
+        all[c] += pennies;
+        code_sum[c] += pennies;
+      }
+    }
+    auto pounds = [](const long long (&p)[4]) {
+      return MoneyColumns{double(p[0]) / 100, double(p[1]) / 100, double(p[2]) / 100,
+                          double(p[3]) / 100};
+    };
+    return {pounds(all), pounds(code_sum)};
+  }
+
   static void expect_same_bits(const MoneyColumns& a, const MoneyColumns& b, const char* what) {
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
         << what << ": " << a.net_received << " " << b.net_received << ", " << a.vat_received
@@ -159,7 +188,7 @@ class VatCashLargeTest : public ExtraTest {
   }
 };
 
-TEST_F(VatCashLargeTest, TheReportsSumInTheWalksOrder) {
+TEST_F(VatCashLargeTest, TheSummarySumsExactlyAndTheAnalysisInTheWalksOrder) {
   Settings s;
   s.report_type = 1;
   s.page = 99;
@@ -167,7 +196,7 @@ TEST_F(VatCashLargeTest, TheReportsSumInTheWalksOrder) {
   s.to_period = 10;
   set_options(s);
   ASSERT_TRUE(run_report_keys(summary_item, "").finished);
-  const auto [all, last_code] = walked_sums(in_cash_period);
+  const auto [all, last_code] = penny_sums(in_cash_period);
   expect_same_bits(report_state.report_totals, all, "summary's grand totals");
   expect_same_bits(report_state.account_totals, last_code, "summary's last code");
 
