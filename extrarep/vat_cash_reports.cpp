@@ -10,6 +10,7 @@
 #include "extrarep/group_figures.h"
 #include "engine/d4.h"
 #include "reports/vat_order_records.h"
+#include "reports/prepared_vat_line.h"
 #include "reports/vat_transaction_line.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
@@ -61,21 +62,18 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   return in_range(period, s.from_period, s.to_period);
 }
 
-// A transaction's line, counted, then the page check.
-void transaction_line(const CashFields& f, const TakenRecord& record, const TransactionAmounts& a) {
-  write_transaction_line(f, record, a);
-  count_line();
-  page_check();
-}
-
-// The transactions of a key, line by line.
+// The transactions of a key, line by line, each line counted, then the
+// page check. The lines are made ahead by the threads.
 void transaction_lines(const CashFields& f, const VatKeyRecords& key,
                        const std::function<void()>& before_each) {
-  each_ledger_record<TransactionAmounts>(
-      key, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
-      [&](const TakenRecord& record, const TransactionAmounts& a) {
+  const bool fit = prepared_lines_fit();
+  each_ledger_record<PreparedVatLine>(
+      key, [&](const unsigned char* record) { return prepare_vat_line(f, record); },
+      [&](const TakenRecord& record, const PreparedVatLine& line) {
         before_each();
-        transaction_line(f, record, a);
+        write_prepared_vat_line(f, record, line, fit);
+        count_line();
+        page_check();
       });
 }
 
