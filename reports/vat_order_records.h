@@ -145,53 +145,88 @@ struct TakenRecord {
   size_t length;
 };
 
-// `visit(TakenRecord, prepared)` for each record of `run`, straight from
-// the file, on this thread in record order, with what `prepare(record)`
-// made of it. The records of a stretch are prepared first by a few threads
-// at once, so `prepare` must touch nothing shared; at most one stretch of
-// Prepared is held.
+// `visit(TakenRecord, prepared)` for each record of `run`, on this thread
+// in record order, with what `prepare(record)` made of it and a copy of the
+// record as the file holds it. The records of a stretch are prepared (and
+// copied) by a few threads at once, so `prepare` must touch nothing shared;
+// this thread visits the stretch before while the others prepare the next
+// one, taking up its own share of the next only once the one before is
+// visited. At most two stretches of Prepared and of records are held.
+// `visit` may throw (a report quit at a page stop): the threads finish
+// their share of the stretch in hand first.
 template <class Prepared, class Prepare, class Visit>
 void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
   constexpr size_t kStretch = 1 << 15;  // records taken, at least, unless the run ends
   const int table = book_handles.ledger_table;
-  std::vector<Prepared> prepared;
-  std::vector<size_t> before;  // records taken before each word of the stretch
+  // The stretches: their first word, the records taken before each of
+  // their words, and the records from the first taken to the last.
+  struct Stretch {
+    size_t word = 0;
+    std::vector<size_t> before;
+    long first = 0, count = 0;
+  };
+  std::vector<Stretch> stretches;
   for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
-    before.assign(1, 0);
-    for (words = 0; word + words < run.bits.size() && before.back() < kStretch; ++words)
-      before.push_back(before.back() + size_t(std::popcount(run.bits[word + words])));
-    if (before[words] == 0) continue;
-    prepared.resize(before[words]);
-    // The stretch's records from the first taken to the last.
+    Stretch s;
+    s.word = word;
+    s.before.assign(1, 0);
+    for (words = 0; word + words < run.bits.size() && s.before.back() < kStretch; ++words)
+      s.before.push_back(s.before.back() + size_t(std::popcount(run.bits[word + words])));
+    if (s.before.back() == 0) continue;
     size_t low = word * 64, high = (word + words) * 64;
     while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
     while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
-    const long first = run.first + long(low), count = long(high - low);
-    // The records of a block among those taken, with where each stands
-    // among the stretch's.
-    auto taken_in = [&](const d4scan_block& block, auto take) {
-      const size_t from = size_t(block.first - run.first), to = from + size_t(block.count);
-      vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
-        const size_t w = j / 64 - word;
-        const size_t at =
-            before[w] + size_t(std::popcount(run.bits[j / 64] & ((uint64_t(1) << (j % 64)) - 1)));
-        take(at, block.record(long(j - from)));
-      });
-    };
-    if (d4scan_range(table, first, count, d4scan_parts(long(before[words]) * 4),
-                     [&](int, const d4scan_block& block) {
-                       taken_in(block, [&](size_t at, const unsigned char* record) {
-                         prepared[at] = prepare(record);
-                       });
-                     }) < 0)
-      return;
-    if (d4scan_range(table, first, count, 1, [&](int, const d4scan_block& block) {
-          taken_in(block, [&](size_t at, const unsigned char* record) {
-            visit(TakenRecord{record, block.length}, prepared[at]);
+    s.first = run.first + long(low);
+    s.count = long(high - low);
+    stretches.push_back(std::move(s));
+  }
+  if (stretches.empty()) return;
+  size_t length = 0;
+  if (d4scan_range(table, stretches[0].first, 1, 1,
+                   [&](int, const d4scan_block& block) { length = block.length; }) < 0)
+    return;
+
+  // What a stretch's records made: one set made while the other is visited.
+  struct Made {
+    std::vector<Prepared> prepared;
+    std::vector<unsigned char> records;
+  };
+  Made made[2];
+  auto visit_made = [&](const Made& m) {
+    for (size_t i = 0; i < m.prepared.size(); ++i)
+      visit(TakenRecord{m.records.data() + i * length, length}, m.prepared[i]);
+  };
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    const Stretch& s = stretches[k];
+    Made& m = made[k % 2];
+    const Made* before = k > 0 ? &made[(k - 1) % 2] : nullptr;
+    const size_t taken = s.before.back();
+    m.prepared.resize(taken);
+    m.records.resize(taken * length);
+    bool visited = before == nullptr;
+    const int parts = d4scan_parts(long(taken) * 4);
+    if (d4scan_range(table, s.first, s.count, parts, [&](int part, const d4scan_block& block) {
+          // Part 0 runs on this thread.
+          if (part == 0 && !visited) {
+            visited = true;
+            visit_made(*before);
+          }
+          // The block's taken records, each where it stands among the
+          // stretch's.
+          const size_t from = size_t(block.first - run.first), to = from + size_t(block.count);
+          size_t at = s.before[from / 64 - s.word] +
+                      size_t(std::popcount(run.bits[from / 64] & ((uint64_t(1) << (from % 64)) - 1)));
+          vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
+            const unsigned char* record = block.record(long(j - from));
+            m.prepared[at] = prepare(record);
+            std::memcpy(m.records.data() + at * length, record, length);
+            ++at;
           });
         }) < 0)
       return;
+    if (!visited) visit_made(*before);
   }
+  visit_made(made[(stretches.size() - 1) % 2]);
 }
 
 // each_ledger_record over a key's records.
