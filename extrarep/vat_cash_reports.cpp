@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -64,8 +63,9 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
 
 // The transactions of a key, line by line, each line counted, then the
 // page check. The lines are made ahead by the threads.
+template <class BeforeEach>
 void transaction_lines(const CashFields& f, const VatKeyRecords& key,
-                       const std::function<void()>& before_each) {
+                       LedgerRecordRoom<PreparedVatLine>* room, BeforeEach before_each) {
   const bool fit = prepared_lines_fit();
   each_ledger_record<PreparedVatLine>(
       key, [&](const unsigned char* record) { return prepare_vat_line(f, record); },
@@ -74,7 +74,8 @@ void transaction_lines(const CashFields& f, const VatKeyRecords& key,
         write_prepared_vat_line(f, record, line, fit);
         count_line();
         page_check();
-      });
+      },
+      room);
 }
 
 void group_closing_block() {
@@ -209,9 +210,10 @@ void vat_cash_analysis_report() {
         return sets;
       });
   select_ledger_in_vat_order();
+  LedgerRecordRoom<PreparedVatLine> room;
   bool taken_any = false;
   for (const VatKeyRecords& key : analysed) {
-    transaction_lines(f, key, [&] {
+    transaction_lines(f, key, &room, [&] {
       if (taken_any && key.code != report_state.previous_number) {
         group_closing_block();
         line_counted(1, kGroupHeading);
@@ -238,7 +240,7 @@ void vat_cash_analysis_report() {
   line_counted(1, kHeadingRule);
   page_check();
   for (const VatKeyRecords& key : outstanding)
-    transaction_lines(f, key, [] {});
+    transaction_lines(f, key, &room, [] {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "toolkit/w4.h"
 
@@ -12,7 +11,8 @@ namespace {
 // A field's stored text, or false when it holds a NUL (which would cut it).
 bool whole_text(const d4scan_field& field, const unsigned char* record, std::string_view* text) {
   *text = engine::scan::field_text(field, record);
-  return !text->empty() && text->find('\0') == std::string_view::npos;
+  return !text->empty() &&
+         !holds_nul(reinterpret_cast<const unsigned char*>(text->data()), text->size());
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ PreparedVatLine prepare_vat_line(const VatLineFields& f, const unsigned char* re
   const d4scan_field* items[] = {&f.ledger.vat_code, &f.reference, &f.date,
                                  &f.ledger.period,   &f.details,   &f.ledger.bank_rec};
   std::string_view texts[std::size(items)];
-  size_t end = PreparedVatLine::kFrom;  // the column after the texts so far
+  size_t end = 1;  // the column after the texts so far
   for (size_t i = 0; i < std::size(items); ++i) {
     if (!whole_text(*items[i], record, &texts[i])) return line;
     end += (i == 0 ? 0 : 1) + texts[i].size();
@@ -33,7 +33,7 @@ PreparedVatLine prepare_vat_line(const VatLineFields& f, const unsigned char* re
   // eight characters.
   if (texts[2].size() != 8 || end > size_t(TransactionAmounts::kFrom)) return line;
   std::memset(line.text, ' ', sizeof line.text);
-  char* to = line.text;
+  char* to = line.text + 1;
   for (size_t i = 0; i < std::size(items); ++i) {
     if (i == 2) {
       const char* d = texts[i].data();
@@ -46,15 +46,12 @@ PreparedVatLine prepare_vat_line(const VatLineFields& f, const unsigned char* re
   }
   // The amounts' columns, the blank at 68 between them included: a line
   // held whole prints that blank too.
-  std::memcpy(line.text + (TransactionAmounts::kFrom - PreparedVatLine::kFrom), amounts.columns,
-              sizeof amounts.columns);
+  std::memcpy(line.text + TransactionAmounts::kFrom, amounts.columns, sizeof amounts.columns);
   line.whole = true;
   return line;
 }
 
-bool prepared_lines_fit() {
-  return w4width() >= PreparedVatLine::kFrom + PreparedVatLine::kWidth;
-}
+bool prepared_lines_fit() { return w4width() >= PreparedVatLine::kWidth; }
 
 void write_prepared_vat_line(const VatLineFields& f, const TakenRecord& record,
                              const PreparedVatLine& line, bool fit) {
@@ -62,8 +59,7 @@ void write_prepared_vat_line(const VatLineFields& f, const TakenRecord& record,
     write_transaction_line(f, record, transaction_amounts(f.ledger, record.bytes));
     return;
   }
-  static LineText text;
-  text.at(PreparedVatLine::kFrom, {line.text, sizeof line.text});
+  // As a line held whole is written: from column 0, its leading blank too.
   add_to_totals(line.money);
-  text.write_as_next_line();
+  w4line_below(line.text, PreparedVatLine::kWidth);
 }

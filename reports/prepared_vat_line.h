@@ -15,8 +15,9 @@
 #include "reports/vat_transaction_line.h"
 
 struct PreparedVatLine {
-  // Columns 1 to 78: the texts from column 1, the amounts from column 40.
-  static constexpr int kFrom = 1, kWidth = 78;
+  // Columns 0 to 78: a blank, the texts from column 1, the amounts from
+  // column 40.
+  static constexpr int kWidth = 79;
   MoneyColumns money;
   bool whole = false;  // false: made at its turn instead
   char text[kWidth];

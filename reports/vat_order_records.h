@@ -145,17 +145,45 @@ struct TakenRecord {
   size_t length;
 };
 
+// Room for what each_ledger_record makes of two stretches of records (one
+// made while the other is visited), kept from call to call by a report that
+// makes many: a stretch's room is then in memory already.
+template <class Prepared>
+struct LedgerRecordRoom {
+  struct Made {
+    std::vector<Prepared> prepared;
+    std::vector<unsigned char> records;
+  };
+  Made made[2];
+};
+
+namespace vat_order_detail {
+
+// Whether a prepared record is visited without the record itself: a
+// Prepared that says it is `whole` needs no copy of the record.
+template <class Prepared>
+bool needs_record(const Prepared& p) {
+  if constexpr (requires { p.whole; })
+    return !p.whole;
+  else
+    return true;
+}
+
+}  // namespace vat_order_detail
+
 // `visit(TakenRecord, prepared)` for each record of `run`, on this thread
 // in record order, with what `prepare(record)` made of it and a copy of the
-// record as the file holds it. The records of a stretch are prepared (and
-// copied) by a few threads at once, so `prepare` must touch nothing shared;
-// this thread visits the stretch before while the others prepare the next
-// one, taking up its own share of the next only once the one before is
-// visited. At most two stretches of Prepared and of records are held.
-// `visit` may throw (a report quit at a page stop): the threads finish
-// their share of the stretch in hand first.
+// record as the file holds it (where the Prepared needs_record). The records
+// of a stretch are prepared (and copied) by a few threads at once, so
+// `prepare` must touch nothing shared; this thread visits the stretch before
+// while the others prepare the next one, taking up its own share of the
+// next only once the one before is visited. At most two stretches of
+// Prepared and of records are held, in `room` when given. `visit` may throw
+// (a report quit at a page stop): the threads finish their share of the
+// stretch in hand first.
 template <class Prepared, class Prepare, class Visit>
-void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
+void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
+                        LedgerRecordRoom<Prepared>* room = nullptr) {
   constexpr size_t kStretch = 1 << 15;  // records taken, at least, unless the run ends
   const int table = book_handles.ledger_table;
   // The stretches: their first word, the records taken before each of
@@ -186,30 +214,29 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
                    [&](int, const d4scan_block& block) { length = block.length; }) < 0)
     return;
 
-  // What a stretch's records made: one set made while the other is visited.
-  struct Made {
-    std::vector<Prepared> prepared;
-    std::vector<unsigned char> records;
-  };
-  Made made[2];
-  auto visit_made = [&](const Made& m) {
-    for (size_t i = 0; i < m.prepared.size(); ++i)
+  LedgerRecordRoom<Prepared> own;
+  using Made = typename LedgerRecordRoom<Prepared>::Made;
+  Made* made = (room ? room : &own)->made;
+  size_t counts[2] = {0, 0};  // records of the stretch each room holds
+  auto visit_made = [&](size_t which) {
+    const Made& m = made[which];
+    for (size_t i = 0; i < counts[which]; ++i)
       visit(TakenRecord{m.records.data() + i * length, length}, m.prepared[i]);
   };
   for (size_t k = 0; k < stretches.size(); ++k) {
     const Stretch& s = stretches[k];
     Made& m = made[k % 2];
-    const Made* before = k > 0 ? &made[(k - 1) % 2] : nullptr;
     const size_t taken = s.before.back();
-    m.prepared.resize(taken);
-    m.records.resize(taken * length);
-    bool visited = before == nullptr;
+    if (m.prepared.size() < taken) m.prepared.resize(taken);
+    if (m.records.size() < taken * length) m.records.resize(taken * length);
+    counts[k % 2] = taken;
+    bool visited = k == 0;
     const int parts = d4scan_parts(long(taken) * 4);
     if (d4scan_range(table, s.first, s.count, parts, [&](int part, const d4scan_block& block) {
           // Part 0 runs on this thread.
           if (part == 0 && !visited) {
             visited = true;
-            visit_made(*before);
+            visit_made((k - 1) % 2);
           }
           // The block's taken records, each where it stands among the
           // stretch's.
@@ -219,20 +246,22 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
           vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
             const unsigned char* record = block.record(long(j - from));
             m.prepared[at] = prepare(record);
-            std::memcpy(m.records.data() + at * length, record, length);
+            if (vat_order_detail::needs_record(m.prepared[at]))
+              std::memcpy(m.records.data() + at * length, record, length);
             ++at;
           });
         }) < 0)
       return;
-    if (!visited) visit_made(*before);
+    if (!visited) visit_made((k - 1) % 2);
   }
-  visit_made(made[(stretches.size() - 1) % 2]);
+  visit_made((stretches.size() - 1) % 2);
 }
 
 // each_ledger_record over a key's records.
 template <class Prepared, class Prepare, class Visit>
-void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit) {
-  each_ledger_record<Prepared>(key.records, prepare, visit);
+void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit,
+                        LedgerRecordRoom<Prepared>* room = nullptr) {
+  each_ledger_record<Prepared>(key.records, prepare, visit, room);
 }
 
 // Whether a record holds a NUL anywhere, which cuts the texts of its fields.
