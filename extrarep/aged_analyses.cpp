@@ -95,10 +95,10 @@ void end_without_finish(const char* screen_note) {
 
 // The groups gathered, with the ledger left selected in `order` as a walk
 // through that index leaves it.
-template <class Add>
+template <class Share>
 std::vector<GroupFigures> groups_by(const LedgerScanFields& f, d4scan_field LedgerScanFields::*key,
-                                    long low, long high, int order, Add add) {
-  std::vector<GroupFigures> groups = gather_groups(f, key, low, high, add);
+                                    long low, long high, int order, Share share) {
+  std::vector<GroupFigures> groups = gather_groups(f, key, low, high, share);
   select_ledger_by(order);
   return groups;
 }
@@ -202,10 +202,9 @@ void aged_nominal_report() {
   d4pick_table(book_handles.ledger_table);
   const std::vector<GroupFigures> codes =
       groups_by(f, &LedgerScanFields::nl_no, LONG_MIN, kSectionHighestCode[1], book_handles.plx34,
-                [&f](GroupFigures& g, const unsigned char* record, size_t bucket) {
+                [&f](const unsigned char* record) {
                   const ExactMoney money = record_money(f, record);
-                  g.money.add(money);
-                  g.periods[bucket].add(money.columns[kNetPaid] - money.columns[kNetReceived]);
+                  return RecordShare{money, money.columns[kNetPaid] - money.columns[kNetReceived], {}};
                 });
 
   for (int section = 0; section < 2; ++section) nominal_section(section, codes);
@@ -249,14 +248,10 @@ void aged_account_report() {
   // from FROM_ACC meets them; each closes the one before it.
   const std::vector<GroupFigures> accounts =
       groups_by(f, &LedgerScanFields::acc_no, s.from_account, s.to_account, book_handles.plx33,
-                [&f](GroupFigures& g, const unsigned char* record, size_t bucket) {
+                [&f](const unsigned char* record) {
                   const ExactMoney money = record_money(f, record);
-                  if (d4scan_int(f.bank_rec, record) != 0) {
-                    g.reconciled.add(money.balance());
-                  } else {
-                    g.money.add(money);
-                    g.periods[bucket].add(money.balance());
-                  }
+                  if (d4scan_int(f.bank_rec, record) != 0) return RecordShare{{}, {}, money.balance()};
+                  return RecordShare{money, money.balance(), {}};
                 });
   bool first = true;
   for (const GroupFigures& a : accounts) {
@@ -304,13 +299,10 @@ void aged_vat_report() {
 
   const std::vector<GroupFigures> codes =
       groups_by(f, &LedgerScanFields::vat_code, LONG_MIN, LONG_MAX, book_handles.plx35,
-                [&f](GroupFigures& g, const unsigned char* record, size_t bucket) {
+                [&f](const unsigned char* record) {
                   const ExactMoney money = record_money<kVatColumns>(f, record);
-                  const ExactAmount& received = money.columns[kVatReceived];
-                  const ExactAmount& paid = money.columns[kVatPaid];
-                  g.money.columns[kVatReceived].add(received);
-                  g.money.columns[kVatPaid].add(paid);
-                  g.periods[bucket].add(paid - received);
+                  return RecordShare{
+                      money, money.columns[kVatPaid] - money.columns[kVatReceived], {}};
                 });
   for (const GroupFigures& code : codes) {
     count_records(1);

@@ -67,30 +67,105 @@ struct GroupFigures {
   }
 };
 
-struct GroupFiguresPart {
-  GroupTable<GroupFigures> groups;
+// What one record adds to its group: the money counted in the totals, the
+// amount of its period, and (an account's settled record) the reconciled
+// balance.
+struct RecordShare {
+  ExactMoney money;
+  ExactAmount period, reconciled;
+
+  // Every amount a whole number of units: nothing read as a double.
+  bool plain() const {
+    bool plain = period.other == 0 && reconciled.other == 0;
+    for (const ExactAmount& c : money.columns) plain &= c.other == 0;
+    return plain;
+  }
 };
 
+namespace group_figures_detail {
+
+// A group's sums within one part of the pass, in 64-bit units: a fifth the
+// room of exact sums, so that a part's groups are few pages. A record's
+// share is below 2^62 units (each amount is below 10^18); a sum that passes
+// 2^62 is moved into the part's exact figures before the next share could
+// overflow it.
+struct PartSums {
+  static constexpr long long kMoveAt = 1LL << 62;
+  long records = 0;
+  long long money[4] = {};
+  long long periods[14] = {};
+  long long reconciled = 0;
+};
+
+struct Part {
+  GroupTable<PartSums> sums;
+  std::map<long, GroupFigures> exact;  // shares that are not plain, and sums moved
+};
+
+// The sums of a group by number: 0 to 3 the money columns, 4 to 17 the
+// periods, 18 the reconciled balance.
+enum Slot : int { kFirstPeriodSlot = 4, kReconciledSlot = 18 };
+
+[[gnu::noinline]] inline void move_sum(long long* sum, GroupFigures& into, int slot) {
+  ExactAmount& to = slot < kFirstPeriodSlot ? into.money.columns[slot]
+                    : slot < kReconciledSlot ? into.periods[size_t(slot - kFirstPeriodSlot)]
+                                             : into.reconciled;
+  to.units += *sum;
+  *sum = 0;
+}
+
+[[gnu::always_inline]] inline void add_units(long long* sum, ExactUnits units, Part& part, long key,
+                                             int slot) {
+  *sum += static_cast<long long>(units);
+  if (*sum >= PartSums::kMoveAt || *sum <= -PartSums::kMoveAt) move_sum(sum, part.exact[key], slot);
+}
+
+inline void add_share(GroupFigures& g, const RecordShare& s, size_t bucket) {
+  g.money.add(s.money);
+  g.periods[bucket].add(s.period);
+  g.reconciled.add(s.reconciled);
+}
+
+inline void add_part_sums(GroupFigures& g, const PartSums& s) {
+  g.records += s.records;
+  for (int c = 0; c < 4; ++c) g.money.columns[c].units += s.money[c];
+  for (size_t b = 0; b < g.periods.size(); ++b) g.periods[b].units += s.periods[b];
+  g.reconciled.units += s.reconciled;
+}
+
+}  // namespace group_figures_detail
+
 // Every group whose key (the record's field `key` as f4as_int reads it)
-// lies from `low` to `high`, in key order; `add(group, record, bucket)`
-// adds a record to its group, `bucket` being that of its PERIOD. Each
-// group counts its records.
-template <class Add>
+// lies from `low` to `high`, in key order; `share(record)` is what a record
+// adds to its group (RecordShare), its period amount going to the bucket of
+// its PERIOD. Each group counts its records.
+template <class Share>
 std::vector<GroupFigures> gather_groups(const LedgerScanFields& f,
                                         d4scan_field LedgerScanFields::*key, long low, long high,
-                                        Add add) {
+                                        Share share) {
+  using namespace group_figures_detail;
   std::vector<GroupFigures> out;
   if (low > high) return out;
-  const auto parts =
-      scan_ledger<GroupFiguresPart>([&](GroupFiguresPart& p, const unsigned char* record, long) {
-        const long k = d4scan_int(f.*key, record);
-        if (k < low || k > high) return;
-        const size_t bucket = period_bucket(d4scan_int(f.period, record));
-        GroupFigures& g = p.groups.at(k);
-        ++g.records;
-        add(g, record, bucket);
-      });
-  const std::map<long, GroupFigures> merged = merge_groups(parts, &GroupFiguresPart::groups);
+  const auto parts = scan_ledger<Part>([&](Part& p, const unsigned char* record, long) {
+    const long k = d4scan_int(f.*key, record);
+    if (k < low || k > high) return;
+    const size_t bucket = period_bucket(d4scan_int(f.period, record));
+    const RecordShare s = share(record);
+    PartSums& sums = p.sums.at(k);
+    ++sums.records;
+    if (!s.plain()) {
+      add_share(p.exact[k], s, bucket);
+      return;
+    }
+    for (int c = 0; c < 4; ++c) add_units(&sums.money[c], s.money.columns[c].units, p, k, c);
+    add_units(&sums.periods[bucket], s.period.units, p, k, kFirstPeriodSlot + int(bucket));
+    add_units(&sums.reconciled, s.reconciled.units, p, k, kReconciledSlot);
+  });
+  std::map<long, GroupFigures> merged;
+  for (const Part& p : parts) {
+    p.sums.each([&merged](long k, const PartSums& sums) { add_part_sums(merged[k], sums); });
+    for (const auto& [k, figures] : p.exact) merged[k].add(figures);
+  }
   out.reserve(merged.size());
   for (const auto& [k, figures] : merged) {
     out.push_back(figures);
