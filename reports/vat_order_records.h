@@ -176,8 +176,7 @@ bool needs_record(const Prepared& p) {
 // record as the file holds it (where the Prepared needs_record). The records
 // of a stretch are prepared (and copied) by a few threads at once, so
 // `prepare` must touch nothing shared; this thread visits the stretch before
-// while the others prepare the next one, taking up its own share of the
-// next only once the one before is visited. At most two stretches of
+// while the others prepare the next one. At most two stretches of
 // Prepared and of records are held, in `room` when given. `visit` may throw
 // (a report quit at a page stop): the threads finish their share of the
 // stretch in hand first.
@@ -231,8 +230,17 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
     if (m.records.size() < taken * length) m.records.resize(taken * length);
     counts[k % 2] = taken;
     bool visited = k == 0;
-    const int parts = d4scan_parts(long(taken) * 4);
-    if (d4scan_range(table, s.first, s.count, parts, [&](int part, const d4scan_block& block) {
+    // While this thread visits the stretch before, it prepares none of
+    // this one: the range starts that many records early (records of the
+    // stretch before, passed over), about as many as each part takes.
+    int parts = d4scan_parts(long(taken) * 4);
+    long early = 0;
+    if (!visited) {
+      ++parts;
+      early = std::min(s.first - 1, s.count / (parts - 1));
+    }
+    if (d4scan_range(table, s.first - early, s.count + early, parts,
+                     [&](int part, const d4scan_block& block) {
           // Part 0 runs on this thread.
           if (part == 0 && !visited) {
             visited = true;
@@ -240,11 +248,15 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
           }
           // The block's taken records, each where it stands among the
           // stretch's.
-          const size_t from = size_t(block.first - run.first), to = from + size_t(block.count);
+          const long first = std::max(block.first, s.first);
+          if (first >= block.first + block.count) return;
+          const size_t from = size_t(first - run.first);
+          const size_t to = size_t(block.first + block.count - run.first);
+          const size_t block_from = size_t(block.first - run.first);
           size_t at = s.before[from / 64 - s.word] +
                       size_t(std::popcount(run.bits[from / 64] & ((uint64_t(1) << (from % 64)) - 1)));
           vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
-            const unsigned char* record = block.record(long(j - from));
+            const unsigned char* record = block.record(long(j - block_from));
             m.prepared[at] = prepare(record);
             if (vat_order_detail::needs_record(m.prepared[at]))
               std::memcpy(m.records.data() + at * length, record, length);
