@@ -150,9 +150,15 @@ struct TakenRecord {
 // makes many: a stretch's room is then in memory already.
 template <class Prepared>
 struct LedgerRecordRoom {
+  // A byte of a record's copy, left as it is when made: the room of records
+  // that need no copy is never written, so never takes memory.
+  struct RecordByte {
+    unsigned char byte;
+    RecordByte() {}  // NOLINT: no value on purpose
+  };
   struct Made {
     std::vector<Prepared> prepared;
-    std::vector<unsigned char> records;
+    std::vector<RecordByte> records;
   };
   Made made[2];
 };
@@ -220,7 +226,7 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
   auto visit_made = [&](size_t which) {
     const Made& m = made[which];
     for (size_t i = 0; i < counts[which]; ++i)
-      visit(TakenRecord{m.records.data() + i * length, length}, m.prepared[i]);
+      visit(TakenRecord{&m.records[i * length].byte, length}, m.prepared[i]);
   };
   for (size_t k = 0; k < stretches.size(); ++k) {
     const Stretch& s = stretches[k];
@@ -259,7 +265,7 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
             const unsigned char* record = block.record(long(j - block_from));
             m.prepared[at] = prepare(record);
             if (vat_order_detail::needs_record(m.prepared[at]))
-              std::memcpy(m.records.data() + at * length, record, length);
+              std::memcpy(&m.records[at * length].byte, record, length);
             ++at;
           });
         }) < 0)
