@@ -7,6 +7,7 @@
 // REQUIRES: book_handles filled.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <vector>
@@ -161,15 +162,29 @@ std::vector<GroupFigures> gather_groups(const LedgerScanFields& f,
     add_units(&sums.periods[bucket], s.period.units, p, k, kFirstPeriodSlot + int(bucket));
     add_units(&sums.reconciled, s.reconciled.units, p, k, kReconciledSlot);
   });
-  std::map<long, GroupFigures> merged;
+  // The keys of all parts in order, then each part's sums added in place
+  // (a part gives its keys in order too): the groups are made once, in the
+  // vector returned.
+  std::vector<long> keys;
   for (const Part& p : parts) {
-    p.sums.each([&merged](long k, const PartSums& sums) { add_part_sums(merged[k], sums); });
-    for (const auto& [k, figures] : p.exact) merged[k].add(figures);
+    p.sums.each([&keys](long k, const PartSums&) { keys.push_back(k); });
+    for (const auto& entry : p.exact) keys.push_back(entry.first);
   }
-  out.reserve(merged.size());
-  for (const auto& [k, figures] : merged) {
-    out.push_back(figures);
-    out.back().key = k;
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  out.resize(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) out[i].key = keys[i];
+  for (const Part& p : parts) {
+    size_t i = 0;
+    p.sums.each([&](long k, const PartSums& sums) {
+      while (out[i].key != k) ++i;
+      add_part_sums(out[i], sums);
+    });
+    i = 0;
+    for (const auto& [k, figures] : p.exact) {
+      while (out[i].key != k) ++i;
+      out[i].add(figures);
+    }
   }
   return out;
 }
