@@ -150,16 +150,20 @@ std::vector<GroupFigures> gather_groups(const LedgerScanFields& f,
   const auto parts = scan_ledger<Part>([&](Part& p, const unsigned char* record, long) {
     const long k = d4scan_int(f.*key, record);
     if (k < low || k > high) return;
-    const size_t bucket = period_bucket(d4scan_int(f.period, record));
     const RecordShare s = share(record);
     PartSums& sums = p.sums.at(k);
     ++sums.records;
+    // The period is read only when there is an amount to put in its bucket.
+    auto bucket = [&] { return period_bucket(d4scan_int(f.period, record)); };
     if (!s.plain()) {
-      add_share(p.exact[k], s, bucket);
+      add_share(p.exact[k], s, bucket());
       return;
     }
     for (int c = 0; c < 4; ++c) add_units(&sums.money[c], s.money.columns[c].units, p, k, c);
-    add_units(&sums.periods[bucket], s.period.units, p, k, kFirstPeriodSlot + int(bucket));
+    if (s.period.units != 0) {
+      const size_t b = bucket();
+      add_units(&sums.periods[b], s.period.units, p, k, kFirstPeriodSlot + int(b));
+    }
     add_units(&sums.reconciled, s.reconciled.units, p, k, kReconciledSlot);
   });
   // The keys of all parts in order, then each part's sums added in place
