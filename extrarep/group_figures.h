@@ -75,7 +75,8 @@ struct RecordShare {
   ExactMoney money;
   ExactAmount period, reconciled;
 
-  // Every amount a whole number of units: nothing read as a double.
+  // Nothing but whole units to add: no amount was read as a double (or
+  // every one so read was 0).
   bool plain() const {
     bool plain = period.other == 0 && reconciled.other == 0;
     for (const ExactAmount& c : money.columns) plain &= c.other == 0;
@@ -85,8 +86,8 @@ struct RecordShare {
 
 namespace group_figures_detail {
 
-// A group's sums within one part of the pass, in 64-bit units: a fifth the
-// room of exact sums, so that a part's groups are few pages. A record's
+// A group's sums within one part of the pass, in 64-bit units: a quarter
+// the room of exact sums, so that a part's groups take few pages. A record's
 // share is below 2^62 units (each amount is below 10^18); a sum that passes
 // 2^62 is moved into the part's exact figures before the next share could
 // overflow it.

@@ -132,13 +132,12 @@ struct CodeSumsPart {
   std::map<double, CodeSums> other;
 
   CodeSums& at(double key, const d4scan_field& vat_code, const unsigned char* record) {
-    const long whole = static_cast<long>(key);
-    const bool is_usual = key >= 0 && key < double(kUsualCodes) && key == double(whole);
-    CodeSums& sums = is_usual ? usual[size_t(whole)] : other[key];
+    const bool is_usual = key >= 0 && key < double(kUsualCodes) && key == double(long(key));
+    CodeSums& sums = is_usual ? usual[size_t(key)] : other[key];
     if (!sums.used) {
       sums.used = true;
       sums.key = key;
-      sums.code = is_usual ? whole : d4scan_int(vat_code, record);
+      sums.code = is_usual ? long(key) : d4scan_int(vat_code, record);
       sums.shown = stored_text(vat_code, record);
     }
     return sums;
