@@ -61,16 +61,17 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   return in_range(period, s.from_period, s.to_period);
 }
 
-// The transactions of a key, line by line, each line counted, then the
-// page check. The lines are made ahead by the threads.
+// The transactions of the keys, line by line, each line counted, then the
+// page check; `before_each(key)` before each line of a key. The lines are
+// made ahead by the threads.
 template <class BeforeEach>
-void transaction_lines(const CashFields& f, const VatKeyRecords& key,
+void transaction_lines(const CashFields& f, const VatOrder& keys,
                        LedgerRecordRoom<PreparedVatLine>* room, BeforeEach before_each) {
   const bool fit = prepared_lines_fit();
-  each_ledger_record<PreparedVatLine>(
-      key, [&](const unsigned char* record) { return prepare_vat_line(f, record); },
-      [&](const TakenRecord& record, const PreparedVatLine& line) {
-        before_each();
+  each_key_record<PreparedVatLine>(
+      keys, [&](const unsigned char* record) { return prepare_vat_line(f, record); },
+      [&](const VatKeyRecords& key, const TakenRecord& record, const PreparedVatLine& line) {
+        before_each(key);
         write_prepared_vat_line(f, record, line, fit);
         count_line();
         page_check();
@@ -211,18 +212,16 @@ void vat_cash_analysis_report() {
   select_ledger_in_vat_order();
   LedgerRecordRoom<PreparedVatLine> room;
   bool taken_any = false;
-  for (const VatKeyRecords& key : analysed) {
-    transaction_lines(f, key, &room, [&] {
-      if (taken_any && key.code != report_state.previous_number) {
-        group_closing_block();
-        line_counted(1, kGroupHeading);
-        line_counted(1, kHeadingRule);
-        report_state.account_totals = {};
-      }
-      report_state.previous_number = static_cast<int>(key.code);
-      taken_any = true;
-    });
-  }
+  transaction_lines(f, analysed, &room, [&](const VatKeyRecords& key) {
+    if (taken_any && key.code != report_state.previous_number) {
+      group_closing_block();
+      line_counted(1, kGroupHeading);
+      line_counted(1, kHeadingRule);
+      report_state.account_totals = {};
+    }
+    report_state.previous_number = static_cast<int>(key.code);
+    taken_any = true;
+  });
   group_closing_block();
   line_counted(1, "Grand Totals");
   analysis_amounts(report_state.report_totals);
@@ -238,8 +237,7 @@ void vat_cash_analysis_report() {
   line_counted(1, kFirstHeading);
   line_counted(1, kHeadingRule);
   page_check();
-  for (const VatKeyRecords& key : outstanding)
-    transaction_lines(f, key, &room, [] {});
+  transaction_lines(f, outstanding, &room, [](const VatKeyRecords&) {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -177,41 +178,47 @@ bool needs_record(const Prepared& p) {
 
 }  // namespace vat_order_detail
 
-// `visit(TakenRecord, prepared)` for each record of `run`, on this thread
-// in record order, with what `prepare(record)` made of it and a copy of the
-// record as the file holds it (where the Prepared needs_record). The records
-// of a stretch are prepared (and copied) by a few threads at once, so
-// `prepare` must touch nothing shared; this thread visits the stretch before
-// while the others prepare the next one. At most two stretches of
-// Prepared and of records are held, in `room` when given. `visit` may throw
-// (a report quit at a page stop): the threads finish their share of the
-// stretch in hand first.
+// `visit(r, TakenRecord, prepared)` for each record of `*runs[r]`, run by
+// run, each in record order, on this thread, with what `prepare(record)`
+// made of it and a copy of the record as the file holds it (where the
+// Prepared needs_record). The records of a stretch are prepared (and
+// copied) by a few threads at once, so `prepare` must touch nothing shared;
+// this thread visits the stretch before while the others prepare the next
+// one, the next run's first stretch too. At most two stretches of Prepared
+// and of records are held, in `room` when given. `visit` may throw (a report
+// quit at a page stop): the threads finish their share of the stretch in
+// hand first.
 template <class Prepared, class Prepare, class Visit>
-void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
-                        LedgerRecordRoom<Prepared>* room = nullptr) {
+void each_ledger_record_in_runs(std::span<const RecordRun* const> runs, Prepare prepare,
+                                Visit visit, LedgerRecordRoom<Prepared>* room = nullptr) {
   constexpr size_t kStretch = 1 << 15;  // records taken, at least, unless the run ends
   const int table = book_handles.ledger_table;
-  // The stretches: their first word, the records taken before each of
-  // their words, and the records from the first taken to the last.
+  // The stretches: their run, their first word, the records taken before
+  // each of their words, and the records from the first taken to the last.
   struct Stretch {
+    size_t run = 0;
     size_t word = 0;
     std::vector<size_t> before;
     long first = 0, count = 0;
   };
   std::vector<Stretch> stretches;
-  for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
-    Stretch s;
-    s.word = word;
-    s.before.assign(1, 0);
-    for (words = 0; word + words < run.bits.size() && s.before.back() < kStretch; ++words)
-      s.before.push_back(s.before.back() + size_t(std::popcount(run.bits[word + words])));
-    if (s.before.back() == 0) continue;
-    size_t low = word * 64, high = (word + words) * 64;
-    while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
-    while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
-    s.first = run.first + long(low);
-    s.count = long(high - low);
-    stretches.push_back(std::move(s));
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const RecordRun& run = *runs[r];
+    for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
+      Stretch s;
+      s.run = r;
+      s.word = word;
+      s.before.assign(1, 0);
+      for (words = 0; word + words < run.bits.size() && s.before.back() < kStretch; ++words)
+        s.before.push_back(s.before.back() + size_t(std::popcount(run.bits[word + words])));
+      if (s.before.back() == 0) continue;
+      size_t low = word * 64, high = (word + words) * 64;
+      while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
+      while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
+      s.first = run.first + long(low);
+      s.count = long(high - low);
+      stretches.push_back(std::move(s));
+    }
   }
   if (stretches.empty()) return;
   size_t length = 0;
@@ -222,23 +229,22 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
   LedgerRecordRoom<Prepared> own;
   using Made = typename LedgerRecordRoom<Prepared>::Made;
   Made* made = (room ? room : &own)->made;
-  size_t counts[2] = {0, 0};  // records of the stretch each room holds
-  auto visit_made = [&](size_t which) {
-    const Made& m = made[which];
-    for (size_t i = 0; i < counts[which]; ++i)
-      visit(TakenRecord{&m.records[i * length].byte, length}, m.prepared[i]);
+  auto visit_made = [&](size_t k) {
+    const Made& m = made[k % 2];
+    for (size_t i = 0; i < stretches[k].before.back(); ++i)
+      visit(stretches[k].run, TakenRecord{&m.records[i * length].byte, length}, m.prepared[i]);
   };
   for (size_t k = 0; k < stretches.size(); ++k) {
     const Stretch& s = stretches[k];
+    const RecordRun& run = *runs[s.run];
     Made& m = made[k % 2];
     const size_t taken = s.before.back();
     if (m.prepared.size() < taken) m.prepared.resize(taken);
     if (m.records.size() < taken * length) m.records.resize(taken * length);
-    counts[k % 2] = taken;
     bool visited = k == 0;
     // While this thread visits the stretch before, it prepares none of
-    // this one: the range starts that many records early (records of the
-    // stretch before, passed over), about as many as each part takes.
+    // this one: the range starts that many records early (records passed
+    // over), about as many as each part takes.
     int parts = d4scan_parts(long(taken) * 4);
     long early = 0;
     if (!visited) {
@@ -250,7 +256,7 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
           // Part 0 runs on this thread.
           if (part == 0 && !visited) {
             visited = true;
-            visit_made((k - 1) % 2);
+            visit_made(k - 1);
           }
           // The block's taken records, each where it stands among the
           // stretch's.
@@ -270,9 +276,20 @@ void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
           });
         }) < 0)
       return;
-    if (!visited) visit_made((k - 1) % 2);
+    if (!visited) visit_made(k - 1);
   }
-  visit_made((stretches.size() - 1) % 2);
+  visit_made(stretches.size() - 1);
+}
+
+// `visit(TakenRecord, prepared)` for each record of `run`: the same for one
+// run.
+template <class Prepared, class Prepare, class Visit>
+void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
+                        LedgerRecordRoom<Prepared>* room = nullptr) {
+  const RecordRun* runs[] = {&run};
+  each_ledger_record_in_runs<Prepared>(
+      runs, prepare,
+      [&](size_t, const TakenRecord& record, const Prepared& p) { visit(record, p); }, room);
 }
 
 // each_ledger_record over a key's records.
@@ -280,6 +297,19 @@ template <class Prepared, class Prepare, class Visit>
 void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit,
                         LedgerRecordRoom<Prepared>* room = nullptr) {
   each_ledger_record<Prepared>(key.records, prepare, visit, room);
+}
+
+// `visit(key, TakenRecord, prepared)` for the records of each key of
+// `keys` in turn, as each_ledger_record_in_runs gives them.
+template <class Prepared, class Prepare, class Visit>
+void each_key_record(const VatOrder& keys, Prepare prepare, Visit visit,
+                     LedgerRecordRoom<Prepared>* room = nullptr) {
+  std::vector<const RecordRun*> runs;
+  for (const VatKeyRecords& key : keys) runs.push_back(&key.records);
+  each_ledger_record_in_runs<Prepared>(
+      runs, prepare,
+      [&](size_t r, const TakenRecord& record, const Prepared& p) { visit(keys[r], record, p); },
+      room);
 }
 
 // Whether a record holds a NUL anywhere, which cuts the texts of its fields.
