@@ -217,5 +217,30 @@ TEST_F(VatCashLargeTest, TheSummarySumsExactlyAndTheAnalysisInTheWalksOrder) {
   EXPECT_EQ(lines, taken + unsettled);
 }
 
+// A quit at a page stop far into the listing, while the threads make the
+// lines of the next stretch, ends the report there: no line after it, the
+// finishing prompt, and the menu's turn again.
+TEST_F(VatCashLargeTest, QAtAPageStopFarIntoTheListingEndsIt) {
+  Settings s;
+  s.report_type = 0;
+  s.page = 99;
+  s.from_period = 3;
+  s.to_period = 10;
+  set_options(s);
+  constexpr int kStops = 500;  // about 50,000 lines, past the first stretches
+  const ReportRun r = run_report_keys(analysis_item, std::string(kStops, 'a') + "qa");
+  ASSERT_TRUE(r.finished);
+  long lines = 0, stops = 0;
+  for (size_t at = 0; (at = r.screen.find(" Large ", at)) != std::string::npos; ++at) ++lines;
+  for (size_t at = 0; (at = r.screen.find("Press a key,Q to Quit", at)) != std::string::npos; ++at)
+    ++stops;
+  EXPECT_EQ(stops, kStops + 1);
+  // Each page after the first holds the 98 lines after its stop.
+  EXPECT_GT(lines, 98L * kStops);
+  EXPECT_LT(lines, 100L * (kStops + 1));
+  EXPECT_EQ(r.screen.find("Grand Totals"), std::string::npos);
+  EXPECT_NE(r.screen.rfind("Press a key to continue"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace extrarep_test
