@@ -6,6 +6,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "extrarep/aged_periods.h"
+#include "extrarep/group_figures.h"
 #include "reports/ledger_scan.h"
 #include "reports/name_look_ups.h"
 #include "reports/report_frame.h"
@@ -24,16 +25,32 @@ void aged_prologue() {
 
 bool first_group() { return report_state.group_count == 1; }
 
-void clear_net_columns(MoneyColumns& m) { m.net_received = m.net_paid = 0; }
-void clear_vat_columns(MoneyColumns& m) { m.vat_received = m.vat_paid = 0; }
+// The current group's money and the report's (or the section's), summed
+// exactly; the frame's report state holds them as doubles.
+struct ExactTotals {
+  ExactMoney account, report;
+};
+ExactTotals totals;
+
+void show_totals() {
+  report_state.account_totals = totals.account.value(aged_state.scale);
+  report_state.report_totals = totals.report.value(aged_state.scale);
+}
+
+void clear_net_columns(ExactMoney& m) { m.columns[kNetReceived] = m.columns[kNetPaid] = {}; }
+void clear_vat_columns(ExactMoney& m) { m.columns[kVatReceived] = m.columns[kVatPaid] = {}; }
+
+double value(const ExactAmount& amount) { return amount.value(aged_state.scale); }
 
 // What each analysis sets first: the counts, and the VAT columns of the
 // report's totals.
-void start_counts() {
+void start_counts(const LedgerScanFields& f) {
   report_state.line_count = 1;
   report_state.previous_number = 0;
   report_state.group_count = 0;
-  clear_vat_columns(report_state.report_totals);
+  aged_state.scale = f.scale;
+  clear_vat_columns(totals.report);
+  show_totals();
 }
 
 // A title and its underline, at column 1 of the next two lines.
@@ -47,12 +64,20 @@ void report_title(const char* title, const char* underline) {
 void clear_figures() {
   aged_state.period_buckets = {};
   aged_state.section_buckets = {};
-  report_state.account_totals = {};
-  report_state.report_totals = {};
-  aged_state.reconciled_total = 0;
+  totals = {};
+  show_totals();
+  aged_state.reconciled_total = {};
 }
 
-double net_paid_less_received(const MoneyColumns& m) { return m.net_paid - m.net_received; }
+void clear_group() {
+  totals.account = {};
+  aged_state.period_buckets = {};
+  show_totals();
+}
+
+double net_paid_less_received(const ExactMoney& m) {
+  return value(m.columns[kNetPaid] - m.columns[kNetReceived]);
+}
 
 // "Press a key" at the end of a screen report, or ". " under a printed one;
 // the report window then goes without a last prompt or form feed.
@@ -68,44 +93,14 @@ void end_without_finish(const char* screen_note) {
   report_close();
 }
 
-// One group of an analysis (a nominal code, an account, a VAT code): the
-// money of its records counted in the totals, their amounts by period, the
-// balance of an account's settled records, and how many records it has.
-struct GroupFigures {
-  long key = 0;
-  long records = 0;
-  MoneyColumns money;
-  PeriodBuckets periods{};
-  double reconciled = 0;
-};
-
-// How a record adds to its group.
-using AddRecord = void (*)(GroupFigures& group, const LedgerRow& record, size_t bucket);
-
-// Every group whose key (the record's `key`, with the row's fields
-// `wanted` besides the period) lies from `low` to `high`, in
-// key order, gathered in one pass through the ledger in record order: a
-// large ledger is read once from start to end instead of jumping about it
-// group by group, as a walk through the key's index would. Each group's
-// records are summed in record order, the order in which its run of equal
-// keys stands in the index. The ledger is left in `order`.
-std::vector<GroupFigures> gather_groups(long LedgerRow::*key, unsigned wanted, long low, long high,
-                                        AddRecord add, int order) {
-  GroupTable<GroupFigures> by_key;
-  if (low <= high) {
-    scan_ledger_in_order(wanted | kRowPeriod, [&](const LedgerRow& record) {
-      const long k = record.*key;
-      if (k < low || k > high) return;
-      GroupFigures& g = by_key.at(k);
-      g.key = k;
-      ++g.records;
-      add(g, record, period_bucket(record.period));
-    });
-  }
-  i4make_current(order);
-  std::vector<GroupFigures> out;
-  by_key.each([&out](long, const GroupFigures& figures) { out.push_back(figures); });
-  return out;
+// The groups gathered, with the ledger left selected in `order` as a walk
+// through that index leaves it.
+template <class Share>
+std::vector<GroupFigures> groups_by(const LedgerScanFields& f, d4scan_field LedgerScanFields::*key,
+                                    long low, long high, int order, Share share) {
+  std::vector<GroupFigures> groups = gather_groups(f, key, low, high, share);
+  select_ledger_by(order);
+  return groups;
 }
 
 // group_count as a walk that took the group's records would leave it.
@@ -116,8 +111,9 @@ void count_records(long records) {
 // The group in hand takes its figures: into the current group's totals and
 // buckets and into the report's.
 void take_group(const GroupFigures& g, bool into_report_totals) {
-  report_state.account_totals.add(g.money);
-  if (into_report_totals) report_state.report_totals.add(g.money);
+  totals.account.add(g.money);
+  if (into_report_totals) totals.report.add(g.money);
+  show_totals();
   add_to_periods(g.periods);
   report_state.previous_number = static_cast<int>(g.key);
 }
@@ -132,8 +128,9 @@ void nominal_section(int section, const std::vector<GroupFigures>& codes) {
   report_title("NOMINAL LEDGER BALANCES ", "------------------------");
   aged_state.period_buckets = {};
   aged_state.section_buckets = {};
-  report_state.account_totals = {};
-  clear_net_columns(report_state.report_totals);
+  totals.account = {};
+  clear_net_columns(totals.report);
+  show_totals();
   if (section == 1) report_state.previous_number = 0;
 
   aged_column_headings(AgedHeadings::numbered_names);
@@ -147,10 +144,9 @@ void nominal_section(int section, const std::vector<GroupFigures>& codes) {
       aged_nominal_heading(code.key);
       report_state.line_count += 1;
     } else {
-      print_balance_and_periods(net_paid_less_received(report_state.account_totals),
+      print_balance_and_periods(net_paid_less_received(totals.account),
                                 aged_state.period_buckets);
-      report_state.account_totals = {};
-      aged_state.period_buckets = {};
+      clear_group();
       report_state.line_count += 1;
       page_check();
       aged_nominal_heading(code.key);
@@ -160,37 +156,36 @@ void nominal_section(int section, const std::vector<GroupFigures>& codes) {
     any = true;
   }
   if (any)
-    print_balance_and_periods(net_paid_less_received(report_state.account_totals),
-                              aged_state.period_buckets);
+    print_balance_and_periods(net_paid_less_received(totals.account), aged_state.period_buckets);
 
-  aged_state.grand_net_paid += report_state.report_totals.net_paid;
-  aged_state.grand_net_received += report_state.report_totals.net_received;
+  aged_state.grand_net_paid.add(totals.report.columns[kNetPaid]);
+  aged_state.grand_net_received.add(totals.report.columns[kNetReceived]);
 
   aged_closing_rule();
   report_line(1, "Net Total(s)");
-  print_balance_and_periods(net_paid_less_received(report_state.report_totals),
-                            aged_state.section_buckets);
+  print_balance_and_periods(net_paid_less_received(totals.report), aged_state.section_buckets);
   aged_closing_rule();
 
-  clear_net_columns(report_state.report_totals);
+  clear_net_columns(totals.report);
+  show_totals();
   aged_state.period_buckets = {};
   aged_state.section_buckets = {};
 }
 
 // The debit or credit column of the VAT and net totals, width 7.
-void total_at(int column, double value) { report_amount_at(column, value, 7, 0); }
+void total_at(int column, double amount) { report_amount_at(column, amount, 7, 0); }
 
 // The account in hand of the outstanding accounts analysis: its line (when
 // its outstanding items do not cancel out) and the reconciliation warning.
 void close_account() {
-  const double outstanding = report_state.account_totals.balance();
+  const double outstanding = value(totals.account.balance());
   if (balance_is_zero(outstanding)) return;
   report_state.line_count += 1;
   report_line(1, "");
   report_int_at(1, looked_up_name.number, 3);
   report_chars_at(5, looked_up_name.name.c_str(), 15);
   print_balance_and_periods(outstanding, aged_state.period_buckets);
-  if (report_state.previous_number > 99 && !balance_is_zero(aged_state.reconciled_total)) {
+  if (report_state.previous_number > 99 && !balance_is_zero(value(aged_state.reconciled_total))) {
     report_line(1, "The above account does not reconcile");
     report_state.line_count += 1;
   }
@@ -199,31 +194,30 @@ void close_account() {
 }  // namespace
 
 void aged_nominal_report() {
-  start_counts();
-  aged_state.grand_net_paid = aged_state.grand_net_received = 0;
+  const LedgerScanFields f = ledger_scan_fields();
+  start_counts(f);
+  aged_state.grand_net_paid = aged_state.grand_net_received = {};
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
-  const std::vector<GroupFigures> codes = gather_groups(
-      &LedgerRow::nominal, kRowNominal, LONG_MIN, kSectionHighestCode[1],
-      [](GroupFigures& g, const LedgerRow& record, size_t bucket) {
-        const MoneyColumns& money = record.money;
-        g.money.add(money);
-        g.periods[bucket] += money.net_paid - money.net_received;
-      },
-      book_handles.plx34);
+  const std::vector<GroupFigures> codes =
+      groups_by(f, &LedgerScanFields::nl_no, LONG_MIN, kSectionHighestCode[1], book_handles.plx34,
+                [&f](const unsigned char* record) {
+                  const ExactMoney money = record_money(f, record);
+                  return RecordShare{money, money.columns[kNetPaid] - money.columns[kNetReceived], {}};
+                });
 
   for (int section = 0; section < 2; ++section) nominal_section(section, codes);
 
-  const MoneyColumns& totals = report_state.report_totals;
+  const ExactMoney& all = totals.report;
   report_line(1, "Total VAT Paid");
-  total_at(22, totals.vat_paid);
+  total_at(22, value(all.columns[kVatPaid]));
   report_line(1, "Total VAT Recd");
-  total_at(30, totals.vat_received);
+  total_at(30, value(all.columns[kVatReceived]));
   report_line(22, " ------- -------");
   report_state.line_count += 3;
-  const double net = aged_state.grand_net_paid + totals.vat_paid - aged_state.grand_net_received -
-                     totals.vat_received;
+  const double net = value(aged_state.grand_net_paid + all.columns[kVatPaid] -
+                           aged_state.grand_net_received - all.columns[kVatReceived]);
   report_line(1, "Net Total");
   total_at(net >= 0 ? 23 : 31, net);
   report_line(22, " ======= =======");
@@ -232,7 +226,8 @@ void aged_nominal_report() {
 }
 
 void aged_account_report() {
-  start_counts();
+  const LedgerScanFields f = ledger_scan_fields();
+  start_counts(f);
 
   aged_prologue();
   const ReportSettings& s = report_state.settings;
@@ -251,25 +246,19 @@ void aged_account_report() {
 
   // The accounts of the range, in account order, as a walk through PLX33
   // from FROM_ACC meets them; each closes the one before it.
-  const std::vector<GroupFigures> accounts = gather_groups(
-      &LedgerRow::account, kRowAccount | kRowBankRec, s.from_account, s.to_account,
-      [](GroupFigures& g, const LedgerRow& record, size_t bucket) {
-        const MoneyColumns& money = record.money;
-        if (record.bank_rec != 0) {
-          g.reconciled += money.balance();
-        } else {
-          g.money.add(money);
-          g.periods[bucket] += money.balance();
-        }
-      },
-      book_handles.plx33);
+  const std::vector<GroupFigures> accounts =
+      groups_by(f, &LedgerScanFields::acc_no, s.from_account, s.to_account, book_handles.plx33,
+                [&f](const unsigned char* record) {
+                  const ExactMoney money = record_money(f, record);
+                  if (d4scan_int(f.bank_rec, record) != 0) return RecordShare{{}, {}, money.balance()};
+                  return RecordShare{money, money.balance(), {}};
+                });
   bool first = true;
   for (const GroupFigures& a : accounts) {
     if (!first) {
       close_account();
-      aged_state.reconciled_total = 0;
-      report_state.account_totals = {};
-      aged_state.period_buckets = {};
+      aged_state.reconciled_total = {};
+      clear_group();
       page_check();
     }
     first = false;
@@ -284,13 +273,14 @@ void aged_account_report() {
   report_line(22, " ------- -------");
   report_state.line_count += 1;
   report_line(1, "Net Total(s)");
-  print_balance_and_periods(report_state.report_totals.balance(), aged_state.section_buckets);
+  print_balance_and_periods(value(totals.report.balance()), aged_state.section_buckets);
   report_line(22, " ======= =======");
   report_finish();
 }
 
 void aged_vat_report() {
-  start_counts();
+  const LedgerScanFields f = ledger_scan_fields();
+  start_counts(f);
 
   aged_prologue();
   d4pick_table(book_handles.ledger_table);
@@ -301,22 +291,19 @@ void aged_vat_report() {
   aged_column_headings(AgedHeadings::vat_codes);
 
   auto vat_paid_less_received = [] {
-    const MoneyColumns& m = report_state.account_totals;
-    return m.vat_paid - m.vat_received;
+    return value(totals.account.columns[kVatPaid] - totals.account.columns[kVatReceived]);
   };
   // The code as its field shows it, one blank line below the last code's
   // line, though each counts as one.
   auto start_code_line = [](long code) { report_int_at(1, code, 1); };
 
-  const std::vector<GroupFigures> codes = gather_groups(
-      &LedgerRow::vat_code, kRowVatCode, LONG_MIN, LONG_MAX,
-      [](GroupFigures& g, const LedgerRow& record, size_t bucket) {
-        const MoneyColumns& money = record.money;
-        g.money.vat_received += money.vat_received;
-        g.money.vat_paid += money.vat_paid;
-        g.periods[bucket] += money.vat_paid - money.vat_received;
-      },
-      book_handles.plx35);
+  const std::vector<GroupFigures> codes =
+      groups_by(f, &LedgerScanFields::vat_code, LONG_MIN, LONG_MAX, book_handles.plx35,
+                [&f](const unsigned char* record) {
+                  const ExactMoney money = record_money<kVatColumns>(f, record);
+                  return RecordShare{
+                      money, money.columns[kVatPaid] - money.columns[kVatReceived], {}};
+                });
   for (const GroupFigures& code : codes) {
     count_records(1);
     if (first_group()) {
@@ -325,8 +312,7 @@ void aged_vat_report() {
       report_state.line_count += 1;
     } else {
       print_balance_and_periods(vat_paid_less_received(), aged_state.period_buckets);
-      report_state.account_totals = {};
-      aged_state.period_buckets = {};
+      clear_group();
       report_state.line_count += 1;
       page_check();
       report_line(1, "", 2);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kLastBucket = 13;
 constexpr int kPeriodWidth = 6;
 constexpr int kBalanceWidth = 7;
 constexpr int kDebitColumn = 22, kCreditColumn = 30, kFirstPeriodColumn = 38;
@@ -46,25 +45,18 @@ template <size_t N>
 void print_columns(const ColumnSpan (&columns)[N], const PeriodBuckets& buckets) {
   int column = kFirstPeriodColumn;
   for (const ColumnSpan& span : columns) {
-    double sum = 0;
-    for (int b = span.first; b <= span.last; ++b) sum += buckets[static_cast<size_t>(b)];
-    report_amount_at(column, sum, kPeriodWidth, 0);
+    ExactAmount sum;
+    for (int b = span.first; b <= span.last; ++b) sum.add(buckets[static_cast<size_t>(b)]);
+    report_amount_at(column, sum.value(aged_state.scale), kPeriodWidth, 0);
     column = w4col_now() + 1;
   }
 }
 
 }  // namespace
 
-size_t period_bucket(long period) {
-  return period >= 0 && period < kLastBucket ? static_cast<size_t>(period)
-                                             : static_cast<size_t>(kLastBucket);
-}
-
 void add_to_periods(const PeriodBuckets& amounts) {
-  for (size_t b = 0; b < amounts.size(); ++b) {
-    aged_state.period_buckets[b] += amounts[b];
-    aged_state.section_buckets[b] += amounts[b];
-  }
+  add_buckets(&aged_state.period_buckets, amounts);
+  add_buckets(&aged_state.section_buckets, amounts);
 }
 
 void print_balance_and_periods(double balance, const PeriodBuckets& buckets) {

@@ -15,15 +15,24 @@
 #include <array>
 #include <cstddef>
 
-using PeriodBuckets = std::array<double, 14>;
+#include "reports/exact_money.h"
+
+// Amounts by period, summed exactly (exact_money.h).
+using PeriodBuckets = std::array<ExactAmount, 14>;
+
+inline void add_buckets(PeriodBuckets* into, const PeriodBuckets& more) {
+  for (size_t b = 0; b < into->size(); ++b) (*into)[b].add(more[b]);
+}
 
 // The aged analyses' own state, beside the frame's report state; each
-// report resets what it uses.
+// report resets what it uses. The sums are exact, in units of `scale`
+// decimals (the ledger's money fields').
 struct AgedState {
   PeriodBuckets period_buckets{};   // the current group
   PeriodBuckets section_buckets{};  // the current section, or the whole report
-  double reconciled_total = 0;      // settled items of the current account
-  double grand_net_paid = 0, grand_net_received = 0;  // both nominal sections
+  ExactAmount reconciled_total;     // settled items of the current account
+  ExactAmount grand_net_paid, grand_net_received;  // both nominal sections
+  int scale = 2;
 };
 inline AgedState aged_state;
 
@@ -31,13 +40,16 @@ inline AgedState aged_state;
 enum class AgedHeadings { numbered_names, vat_codes };
 
 // The bucket of a record of PERIOD `period`.
-size_t period_bucket(long period);
+inline size_t period_bucket(long period) {
+  return period >= 0 && period <= 12 ? static_cast<size_t>(period) : 13;
+}
 // Adds a group's amounts, bucket by bucket, to both period_buckets and
 // section_buckets.
 void add_to_periods(const PeriodBuckets& amounts);
 // Completes the current line: the balance in the debit (column 22) or credit
 // (column 30) column, then the period columns of `buckets` for the printer
 // or the screen (none for any other report type).
+// Each printed column is its buckets' exact sum, rounded once.
 void print_balance_and_periods(double balance, const PeriodBuckets& buckets);
 // The heading line and its underline; line_count + 5.
 void aged_column_headings(AgedHeadings first_words);

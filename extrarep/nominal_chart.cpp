@@ -77,16 +77,16 @@ size_t nominal_band_of(long code) {
   return kBandOfCode[static_cast<size_t>(code)];
 }
 
-double NominalBandTotals::codes(int low, int high) const {
-  double sum = 0;
+ExactAmount NominalBandTotals::codes(int low, int high) const {
+  ExactAmount sum;
   for (size_t b = 0; b < kOutside; ++b)
-    if (kChart[b].low >= low && kChart[b].high <= high) sum += band[b];
+    if (kChart[b].low >= low && kChart[b].high <= high) sum.add(band[b]);
   return sum;
 }
 
-double NominalBandTotals::suspense() const {
-  double sum = 0;
+ExactAmount NominalBandTotals::suspense() const {
+  ExactAmount sum;
   for (size_t b = 0; b < kNominalBandCount; ++b)
-    if (std::strcmp(kChart[b].line, kSuspense) == 0) sum += band[b];
+    if (std::strcmp(kChart[b].line, kSuspense) == 0) sum.add(band[b]);
   return sum;
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <span>
 
+#include "reports/exact_money.h"
+
 struct NominalBand {
   int low, high;     // codes, inclusive
   const char* line;  // the statement line it feeds
@@ -22,13 +24,17 @@ inline constexpr size_t kNominalBandCount = 45;
 // The index in nominal_chart() of the band holding `code`.
 size_t nominal_band_of(long code);
 
-// One total per band, with the sums the statements print.
+// One total per band, exact (exact_money.h), with the sums the statements
+// print.
 struct NominalBandTotals {
-  std::array<double, kNominalBandCount> band{};
+  std::array<ExactAmount, kNominalBandCount> band{};
 
-  void add(long code, double amount) { band[nominal_band_of(code)] += amount; }
+  void add(long code, const ExactAmount& amount) { band[nominal_band_of(code)].add(amount); }
+  void add(const NominalBandTotals& more) {
+    for (size_t b = 0; b < band.size(); ++b) band[b].add(more.band[b]);
+  }
   // The bands lying wholly within codes `low` to `high`, inclusive.
-  double codes(int low, int high) const;
+  ExactAmount codes(int low, int high) const;
   // The suspense items: codes 0, 440 to 499, below 0 and above 899.
-  double suspense() const;
+  ExactAmount suspense() const;
 };

@@ -2,6 +2,7 @@
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "extrarep/group_figures.h"
 #include "extrarep/nominal_chart.h"
 #include "reports/ledger_scan.h"
 #include "reports/report_frame.h"
@@ -12,38 +13,58 @@ namespace {
 
 constexpr int kLastCashbook = 99, kLastSalesLedger = 499;
 
-// What one pass over the ledger gathers, and the figures derived from it.
+// What one pass over the ledger gathers, summed exactly, and the figures
+// derived from it.
 struct Figures {
   NominalBandTotals bands;  // NETPAID - NETRECD by nominal band: income is negative
-  double bank = 0, debtors = 0, creditors = 0;  // the records' balances by account
-  double vat_due = 0;                           // VAT received less VAT paid
+  ExactAmount bank, debtors, creditors;  // the records' balances by account
+  ExactMoney totals;                     // every record's amounts
+  int scale = 2;
 
-  double band(int low, int high) const { return bands.codes(low, high); }
+  void add(const Figures& more) {
+    bands.add(more.bands);
+    bank.add(more.bank);
+    debtors.add(more.debtors);
+    creditors.add(more.creditors);
+    totals.add(more.totals);
+  }
+
+  double value(const ExactAmount& amount) const { return amount.value(scale); }
+  ExactAmount band(int low, int high) const { return bands.codes(low, high); }
+  // VAT received less VAT paid.
+  ExactAmount vat_due() const {
+    return totals.columns[kVatReceived] - totals.columns[kVatPaid];
+  }
   // Negative is a profit.
-  double profit() const { return band(1, 439); }
-  double bank_asset() const { return bank >= 0 ? bank : 0; }
-  double bank_negative() const { return bank < 0 ? bank : 0; }
-  double net_assets() const {
-    return band(500, 799) + band(880, 899) + bank + creditors + debtors - vat_due;
+  ExactAmount profit() const { return band(1, 439); }
+  bool bank_in_hand() const { return value(bank) >= 0; }
+  ExactAmount bank_asset() const { return bank_in_hand() ? bank : ExactAmount{}; }
+  ExactAmount bank_negative() const { return bank_in_hand() ? ExactAmount{} : bank; }
+  ExactAmount net_assets() const {
+    return band(500, 799) + band(880, 899) + bank + creditors + debtors - vat_due();
   }
 };
 
-// Every record in record order, the sums made in that order.
+// Every record once, in file order by a few parts at once; the parts'
+// exact sums are merged after.
 Figures gather() {
-  Figures f;
-  scan_ledger_in_order(kRowAccount | kRowNominal, [&f](const LedgerRow& record) {
-    const MoneyColumns& money = record.money;
-    add_to_totals(money);
-    const long account = record.account;
-    double& side = account >= 0 && account <= kLastCashbook         ? f.bank
-                   : account > kLastCashbook && account <= kLastSalesLedger ? f.debtors
-                                                                            : f.creditors;
-    side += money.balance();
-    f.bands.add(record.nominal, money.net_paid - money.net_received);
+  const LedgerScanFields f = ledger_scan_fields();
+  const auto parts = scan_ledger<Figures>([&f](Figures& p, const unsigned char* record, long) {
+    const ExactMoney money = record_money(f, record);
+    p.totals.add(money);
+    const long account = d4scan_int(f.acc_no, record);
+    ExactAmount& side = account >= 0 && account <= kLastCashbook ? p.bank
+                        : account > kLastCashbook && account <= kLastSalesLedger ? p.debtors
+                                                                                 : p.creditors;
+    side.add(money.balance());
+    p.bands.add(d4scan_int(f.nl_no, record),
+                money.columns[kNetPaid] - money.columns[kNetReceived]);
   });
-  const MoneyColumns& totals = report_state.report_totals;
-  f.vat_due = totals.vat_received - totals.vat_paid;
-  return f;
+  Figures all;
+  for (const Figures& p : parts) all.add(p);
+  all.scale = f.scale;
+  report_state.account_totals = report_state.report_totals = all.totals.value(f.scale);
+  return all;
 }
 
 // When a line of the statements is written.
@@ -59,7 +80,7 @@ enum class Shown {
 
 enum class AmountRow { none, same_line, next_line };
 
-using Amount = double (*)(const Figures&);
+using Amount = ExactAmount (*)(const Figures&);
 
 struct StatementLine {
   const char* text;  // nullptr: an amount only
@@ -71,9 +92,9 @@ struct StatementLine {
   int lines_down = 1;
   int band_low = 0, band_high = -1;  // the bands of codes whose total it shows
 
-  double value(const Figures& f) const {
+  ExactAmount value(const Figures& f) const {
     if (amount) return amount(f);
-    return band_high >= band_low ? f.band(band_low, band_high) : 0;
+    return band_high >= band_low ? f.band(band_low, band_high) : ExactAmount{};
   }
 };
 
@@ -125,20 +146,20 @@ constexpr StatementLine kBalanceSheet[] = {
      kItem, kSame, Shown::if_not_zero},
     band_line(" Other Creditors", 700, 719, Shown::if_not_zero),
     band_line(" Sundry Creditors", 720, 739, Shown::if_not_zero),
-    {" VAT", 2, [](const Figures& f) { return f.band(740, 759) - f.vat_due; }, kItem, kSame,
+    {" VAT", 2, [](const Figures& f) { return f.band(740, 759) - f.vat_due(); }, kItem, kSame,
      Shown::always},
     band_line(" Accruals", 760, 779, Shown::if_not_zero),
     {" Bank Overdrafts", 2, [](const Figures& f) { return f.bank; }, kItem, kSame,
      Shown::if_overdrawn},
     {kRule, kItem,
      [](const Figures& f) {
-       return f.band(680, 779) + f.bank_negative() + f.creditors - f.vat_due;
+       return f.band(680, 779) + f.bank_negative() + f.creditors - f.vat_due();
      },
      kTotal, kSame, Shown::always},
     {kRule, kTotal, nullptr, 0, kNone, Shown::always},
     {" Net Current Assets(-Liabilities)", 2,
      [](const Figures& f) {
-       return f.band(880, 899) + f.band(580, 779) + f.creditors + f.bank - f.vat_due +
+       return f.band(880, 899) + f.band(580, 779) + f.creditors + f.bank - f.vat_due() +
               f.debtors;
      },
      kTotal, kSame, Shown::always},
@@ -223,17 +244,17 @@ void screen_stop() {
 }
 
 void print_line(const StatementLine& line, const Figures& f) {
-  const double amount = line.value(f);
+  const double amount = f.value(line.value(f));
   switch (line.shown) {
     case Shown::always: break;
     case Shown::if_not_zero:
       if (amount == 0) return;
       break;
     case Shown::if_bank_in_hand:
-      if (f.bank < 0) return;
+      if (!f.bank_in_hand()) return;
       break;
     case Shown::if_overdrawn:
-      if (f.bank >= 0) return;
+      if (f.bank_in_hand()) return;
       break;
     case Shown::screen_stop:
       if (report_to_screen()) screen_stop();
@@ -262,7 +283,7 @@ void print_overheads(const Figures& f) {
   for (size_t b = 0; b < chart.size(); ++b) {
     const NominalBand& band = chart[b];
     if (band.low < kFirstOverhead || band.high > kLastOverhead) continue;
-    const double amount = f.bands.band[b];
+    const double amount = f.value(f.bands.band[b]);
     if (amount == 0) continue;
     report_line(2, band.line);
     amount_at(w4row_now(), kItem, amount);

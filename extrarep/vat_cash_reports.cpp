@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
+#include <map>
 #include <string>
 
 #include "data/book_handles.h"
+#include "extrarep/group_figures.h"
 #include "engine/d4.h"
 #include "reports/vat_order_records.h"
+#include "reports/prepared_vat_line.h"
 #include "reports/vat_transaction_line.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
@@ -59,22 +61,22 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   return in_range(period, s.from_period, s.to_period);
 }
 
-// A transaction's line, counted, then the page check.
-void transaction_line(const CashFields& f, const TakenRecord& record, const TransactionAmounts& a) {
-  write_transaction_line(f, record, a);
-  count_line();
-  page_check();
-}
-
-// The transactions of a key, line by line.
-void transaction_lines(const CashFields& f, const VatKeyRecords& key,
-                       const std::function<void()>& before_each) {
-  each_ledger_record<TransactionAmounts>(
-      key, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
-      [&](const TakenRecord& record, const TransactionAmounts& a) {
-        before_each();
-        transaction_line(f, record, a);
-      });
+// The transactions of the keys, line by line, each line counted, then the
+// page check; `before_each(key)` before each line of a key. The lines are
+// made ahead by the threads.
+template <class BeforeEach>
+void transaction_lines(const CashFields& f, const VatOrder& keys,
+                       LedgerRecordRoom<PreparedVatLine>* room, BeforeEach before_each) {
+  const bool fit = prepared_lines_fit();
+  each_key_record<PreparedVatLine>(
+      keys, [&](const unsigned char* record) { return prepare_vat_line(f, record); },
+      [&](const VatKeyRecords& key, const TakenRecord& record, const PreparedVatLine& line) {
+        before_each(key);
+        write_prepared_vat_line(f, record, line, fit);
+        count_line();
+        page_check();
+      },
+      room);
 }
 
 void group_closing_block() {
@@ -107,6 +109,63 @@ void reset_state() {
 
 // The ledger as a walk through PLX35 leaves it selected.
 void select_ledger_in_vat_order() { select_ledger_by(book_handles.plx35); }
+
+// The records taken of one value of VAT_CODE, summed exactly, with the code
+// as the first of them stores it.
+struct CodeSums {
+  double key = 0;
+  long code = 0;  // the value as f4as_int reads it
+  ExactMoney money;
+  std::string shown;
+  bool used = false;
+
+  void add(const CodeSums& more) {
+    if (!used) *this = more;
+    else money.add(more.money);
+  }
+};
+
+// One part of the pass: the usual codes (0 to 9, a code being one digit) by
+// number, any other value by value.
+struct CodeSumsPart {
+  static constexpr long kUsualCodes = 10;
+  std::array<CodeSums, kUsualCodes> usual;
+  std::map<double, CodeSums> other;
+
+  CodeSums& at(double key, const d4scan_field& vat_code, const unsigned char* record) {
+    const bool is_usual = key >= 0 && key < double(kUsualCodes) && key == double(long(key));
+    CodeSums& sums = is_usual ? usual[size_t(key)] : other[key];
+    if (!sums.used) {
+      sums.used = true;
+      sums.key = key;
+      sums.code = is_usual ? long(key) : d4scan_int(vat_code, record);
+      sums.shown = stored_text(vat_code, record);
+    }
+    return sums;
+  }
+};
+
+// The money of each value of VAT_CODE over the records `take(record)`
+// takes, in PLX35's order: by value, as f4as_double reads it (equal values
+// are one group of the walk).
+template <class Take>
+std::vector<CodeSums> sums_in_vat_order(const LedgerScanFields& f, Take take) {
+  const auto parts = scan_ledger<CodeSumsPart>([&](CodeSumsPart& p, const unsigned char* record,
+                                                   long) {
+    if (!take(record)) return;
+    p.at(d4scan_double(f.vat_code, record), f.vat_code, record).money.add(record_money(f, record));
+  });
+  std::map<double, CodeSums> merged;
+  for (const CodeSumsPart& p : parts) {
+    for (const CodeSums& sums : p.usual)
+      if (sums.used) merged[sums.key].add(sums);
+    for (const auto& [key, sums] : p.other) merged[key].add(sums);
+  }
+  std::vector<CodeSums> out;
+  out.reserve(merged.size());
+  for (auto& [key, sums] : merged) out.push_back(std::move(sums));
+  return out;
+}
 
 }  // namespace
 
@@ -151,19 +210,18 @@ void vat_cash_analysis_report() {
         return sets;
       });
   select_ledger_in_vat_order();
+  LedgerRecordRoom<PreparedVatLine> room;
   bool taken_any = false;
-  for (const VatKeyRecords& key : analysed) {
-    transaction_lines(f, key, [&] {
-      if (taken_any && key.code != report_state.previous_number) {
-        group_closing_block();
-        line_counted(1, kGroupHeading);
-        line_counted(1, kHeadingRule);
-        report_state.account_totals = {};
-      }
-      report_state.previous_number = static_cast<int>(key.code);
-      taken_any = true;
-    });
-  }
+  transaction_lines(f, analysed, &room, [&](const VatKeyRecords& key) {
+    if (taken_any && key.code != report_state.previous_number) {
+      group_closing_block();
+      line_counted(1, kGroupHeading);
+      line_counted(1, kHeadingRule);
+      report_state.account_totals = {};
+    }
+    report_state.previous_number = static_cast<int>(key.code);
+    taken_any = true;
+  });
   group_closing_block();
   line_counted(1, "Grand Totals");
   analysis_amounts(report_state.report_totals);
@@ -179,8 +237,7 @@ void vat_cash_analysis_report() {
   line_counted(1, kFirstHeading);
   line_counted(1, kHeadingRule);
   page_check();
-  for (const VatKeyRecords& key : outstanding)
-    transaction_lines(f, key, [] {});
+  transaction_lines(f, outstanding, &room, [](const VatKeyRecords&) {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);
@@ -211,29 +268,26 @@ void vat_cash_summary_report() {
     report_amount_at(w4col_now() + 1, m.net_received - m.net_paid, 10);
   };
 
-  // Each code's records summed in PLX35's order, as a walk through it sums
-  // them, into both totals: the sums of doubles come out the same to the
-  // last bit.
-  const CashFields f;
-  const auto [taken] = records_in_vat_order<1>(f.ledger.vat_code, [&](const unsigned char* record) {
-    return record_in_cash_period(f.ledger, record) ? 1u : 0u;
-  });
+  // Each code's records summed exactly, in any order; the codes in PLX35's.
+  const LedgerScanFields f = ledger_scan_fields();
+  const std::vector<CodeSums> taken = sums_in_vat_order(
+      f, [&f](const unsigned char* record) { return record_in_cash_period(f, record); });
   select_ledger_in_vat_order();
   bool group_open = false;
-  for (const VatKeyRecords& key : taken) {
-    bool heading = !group_open || key.code != report_state.previous_number;
-    if (heading && group_open) {
-      summary_amounts(report_state.account_totals, 9);
-      report_state.account_totals = {};
+  ExactMoney code_totals, all;
+  for (const CodeSums& key : taken) {
+    if (!group_open || key.code != report_state.previous_number) {
+      if (group_open) {
+        summary_amounts(report_state.account_totals, 9);
+        code_totals = {};
+      }
+      report_line(1, key.shown.c_str());
     }
     group_open = true;
-    each_ledger_record<MoneyColumns>(
-        key, [&](const unsigned char* record) { return ledger_row(f.ledger, 0, record).money; },
-        [&](const TakenRecord& record, const MoneyColumns& money) {
-          if (heading) report_line(1, std::string(stored_text(f.ledger.vat_code, record.bytes)).c_str());
-          heading = false;
-          add_to_totals(money);
-    });
+    code_totals.add(key.money);
+    all.add(key.money);
+    report_state.account_totals = code_totals.value(f.scale);
+    report_state.report_totals = all.value(f.scale);
     report_state.previous_number = static_cast<int>(key.code);
   }
   if (group_open) summary_amounts(report_state.account_totals, 9);

@@ -142,31 +142,3 @@ enum LedgerRowField : unsigned {
   if (wanted & kRowBankRec) row.bank_rec = d4scan_int(f.bank_rec, record);
   return row;
 }
-
-// Every ledger record in record order, for sums that must be made in that
-// order (sums of doubles, which the order changes in their last bits): the
-// records of each stretch of the ledger are read by a few threads at once
-// into rows, and `consume(row)` then takes the rows one by one, in record
-// order, on this thread; the fields of `wanted` (LedgerRowField) are read
-// besides the money. At most one stretch of rows is held. The ledger's
-// position is left as it was.
-template <class Consume>
-void scan_ledger_in_order(unsigned wanted, Consume consume) {
-  const int table = book_handles.ledger_table;
-  const int before = d4pick_table(table);
-  const long count = d4record_count();
-  d4pick_table(before);
-  const LedgerScanFields fields = ledger_scan_fields();
-  const int parts = d4scan_parts(count);
-  constexpr long kRowsPerPart = 4096;
-  std::vector<LedgerRow> rows(static_cast<size_t>(std::min(count, parts * kRowsPerPart)));
-  for (long first = 1; first <= count; first += long(rows.size())) {
-    const long n = std::min(long(rows.size()), count - first + 1);
-    if (d4scan_range(table, first, n, parts, [&](int, const d4scan_block& block) {
-          LedgerRow* out = rows.data() + (block.first - first);
-          for (long i = 0; i < block.count; ++i) out[i] = ledger_row(fields, wanted, block.record(i));
-        }) < 0)
-      return;
-    for (long i = 0; i < n; ++i) consume(rows[size_t(i)]);
-  }
-}

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -145,59 +146,170 @@ struct TakenRecord {
   size_t length;
 };
 
-// `visit(TakenRecord, prepared)` for each record of `run`, straight from
-// the file, on this thread in record order, with what `prepare(record)`
-// made of it. The records of a stretch are prepared first by a few threads
-// at once, so `prepare` must touch nothing shared; at most one stretch of
-// Prepared is held.
+// Room for what each_ledger_record makes of two stretches of records (one
+// made while the other is visited), kept from call to call by a report that
+// makes many: a stretch's room is then in memory already.
+template <class Prepared>
+struct LedgerRecordRoom {
+  // A byte of a record's copy, left as it is when made: the room of records
+  // that need no copy is never written, so never takes memory.
+  struct RecordByte {
+    unsigned char byte;
+    RecordByte() {}  // NOLINT: no value on purpose
+  };
+  struct Made {
+    std::vector<Prepared> prepared;
+    std::vector<RecordByte> records;
+  };
+  Made made[2];
+};
+
+namespace vat_order_detail {
+
+// Whether a prepared record is visited without the record itself: a
+// Prepared that says it is `whole` needs no copy of the record.
+template <class Prepared>
+bool needs_record(const Prepared& p) {
+  if constexpr (requires { p.whole; })
+    return !p.whole;
+  else
+    return true;
+}
+
+}  // namespace vat_order_detail
+
+// `visit(r, TakenRecord, prepared)` for each record of `*runs[r]`, run by
+// run, each in record order, on this thread, with what `prepare(record)`
+// made of it and a copy of the record as the file holds it (where the
+// Prepared needs_record). The records of a stretch are prepared (and
+// copied) by a few threads at once, so `prepare` must touch nothing shared;
+// this thread visits the stretch before while the others prepare the next
+// one, the next run's first stretch too. At most two stretches of Prepared
+// and of records are held, in `room` when given. `visit` may throw (a report
+// quit at a page stop): the threads finish their share of the stretch in
+// hand first.
 template <class Prepared, class Prepare, class Visit>
-void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit) {
+void each_ledger_record_in_runs(std::span<const RecordRun* const> runs, Prepare prepare,
+                                Visit visit, LedgerRecordRoom<Prepared>* room = nullptr) {
   constexpr size_t kStretch = 1 << 15;  // records taken, at least, unless the run ends
   const int table = book_handles.ledger_table;
-  std::vector<Prepared> prepared;
-  std::vector<size_t> before;  // records taken before each word of the stretch
-  for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
-    before.assign(1, 0);
-    for (words = 0; word + words < run.bits.size() && before.back() < kStretch; ++words)
-      before.push_back(before.back() + size_t(std::popcount(run.bits[word + words])));
-    if (before[words] == 0) continue;
-    prepared.resize(before[words]);
-    // The stretch's records from the first taken to the last.
-    size_t low = word * 64, high = (word + words) * 64;
-    while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
-    while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
-    const long first = run.first + long(low), count = long(high - low);
-    // The records of a block among those taken, with where each stands
-    // among the stretch's.
-    auto taken_in = [&](const d4scan_block& block, auto take) {
-      const size_t from = size_t(block.first - run.first), to = from + size_t(block.count);
-      vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
-        const size_t w = j / 64 - word;
-        const size_t at =
-            before[w] + size_t(std::popcount(run.bits[j / 64] & ((uint64_t(1) << (j % 64)) - 1)));
-        take(at, block.record(long(j - from)));
-      });
-    };
-    if (d4scan_range(table, first, count, d4scan_parts(long(before[words]) * 4),
-                     [&](int, const d4scan_block& block) {
-                       taken_in(block, [&](size_t at, const unsigned char* record) {
-                         prepared[at] = prepare(record);
-                       });
-                     }) < 0)
-      return;
-    if (d4scan_range(table, first, count, 1, [&](int, const d4scan_block& block) {
-          taken_in(block, [&](size_t at, const unsigned char* record) {
-            visit(TakenRecord{record, block.length}, prepared[at]);
+  // The stretches: their run, their first word, the records taken before
+  // each of their words, and the records from the first taken to the last.
+  struct Stretch {
+    size_t run = 0;
+    size_t word = 0;
+    std::vector<size_t> before;
+    long first = 0, count = 0;
+  };
+  std::vector<Stretch> stretches;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const RecordRun& run = *runs[r];
+    for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
+      Stretch s;
+      s.run = r;
+      s.word = word;
+      s.before.assign(1, 0);
+      for (words = 0; word + words < run.bits.size() && s.before.back() < kStretch; ++words)
+        s.before.push_back(s.before.back() + size_t(std::popcount(run.bits[word + words])));
+      if (s.before.back() == 0) continue;
+      size_t low = word * 64, high = (word + words) * 64;
+      while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
+      while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
+      s.first = run.first + long(low);
+      s.count = long(high - low);
+      stretches.push_back(std::move(s));
+    }
+  }
+  if (stretches.empty()) return;
+  size_t length = 0;
+  if (d4scan_range(table, stretches[0].first, 1, 1,
+                   [&](int, const d4scan_block& block) { length = block.length; }) < 0)
+    return;
+
+  LedgerRecordRoom<Prepared> own;
+  using Made = typename LedgerRecordRoom<Prepared>::Made;
+  Made* made = (room ? room : &own)->made;
+  auto visit_made = [&](size_t k) {
+    const Made& m = made[k % 2];
+    for (size_t i = 0; i < stretches[k].before.back(); ++i)
+      visit(stretches[k].run, TakenRecord{&m.records[i * length].byte, length}, m.prepared[i]);
+  };
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    const Stretch& s = stretches[k];
+    const RecordRun& run = *runs[s.run];
+    Made& m = made[k % 2];
+    const size_t taken = s.before.back();
+    if (m.prepared.size() < taken) m.prepared.resize(taken);
+    if (m.records.size() < taken * length) m.records.resize(taken * length);
+    bool visited = k == 0;
+    // While this thread visits the stretch before, it prepares none of
+    // this one: the range starts that many records early (records passed
+    // over), about as many as each part takes.
+    int parts = d4scan_parts(long(taken) * 4);
+    long early = 0;
+    if (!visited) {
+      ++parts;
+      early = std::min(s.first - 1, s.count / (parts - 1));
+    }
+    if (d4scan_range(table, s.first - early, s.count + early, parts,
+                     [&](int part, const d4scan_block& block) {
+          // Part 0 runs on this thread.
+          if (part == 0 && !visited) {
+            visited = true;
+            visit_made(k - 1);
+          }
+          // The block's taken records, each where it stands among the
+          // stretch's.
+          const long first = std::max(block.first, s.first);
+          if (first >= block.first + block.count) return;
+          const size_t from = size_t(first - run.first);
+          const size_t to = size_t(block.first + block.count - run.first);
+          const size_t block_from = size_t(block.first - run.first);
+          size_t at = s.before[from / 64 - s.word] +
+                      size_t(std::popcount(run.bits[from / 64] & ((uint64_t(1) << (from % 64)) - 1)));
+          vat_order_detail::each_bit(run.bits, from, to, [&](size_t j) {
+            const unsigned char* record = block.record(long(j - block_from));
+            m.prepared[at] = prepare(record);
+            if (vat_order_detail::needs_record(m.prepared[at]))
+              std::memcpy(&m.records[at * length].byte, record, length);
+            ++at;
           });
         }) < 0)
       return;
+    if (!visited) visit_made(k - 1);
   }
+  visit_made(stretches.size() - 1);
+}
+
+// `visit(TakenRecord, prepared)` for each record of `run`: the same for one
+// run.
+template <class Prepared, class Prepare, class Visit>
+void each_ledger_record(const RecordRun& run, Prepare prepare, Visit visit,
+                        LedgerRecordRoom<Prepared>* room = nullptr) {
+  const RecordRun* runs[] = {&run};
+  each_ledger_record_in_runs<Prepared>(
+      runs, prepare,
+      [&](size_t, const TakenRecord& record, const Prepared& p) { visit(record, p); }, room);
 }
 
 // each_ledger_record over a key's records.
 template <class Prepared, class Prepare, class Visit>
-void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit) {
-  each_ledger_record<Prepared>(key.records, prepare, visit);
+void each_ledger_record(const VatKeyRecords& key, Prepare prepare, Visit visit,
+                        LedgerRecordRoom<Prepared>* room = nullptr) {
+  each_ledger_record<Prepared>(key.records, prepare, visit, room);
+}
+
+// `visit(key, TakenRecord, prepared)` for the records of each key of
+// `keys` in turn, as each_ledger_record_in_runs gives them.
+template <class Prepared, class Prepare, class Visit>
+void each_key_record(const VatOrder& keys, Prepare prepare, Visit visit,
+                     LedgerRecordRoom<Prepared>* room = nullptr) {
+  std::vector<const RecordRun*> runs;
+  for (const VatKeyRecords& key : keys) runs.push_back(&key.records);
+  each_ledger_record_in_runs<Prepared>(
+      runs, prepare,
+      [&](size_t r, const TakenRecord& record, const Prepared& p) { visit(keys[r], record, p); },
+      room);
 }
 
 // Whether a record holds a NUL anywhere, which cuts the texts of its fields.

@@ -1,7 +1,9 @@
 // The monthly aged analyses: whole outputs on the screen and the printer for
 // a small ledger worked out by hand, and the edges of the period columns,
 // the account range and the reconciliation check.
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extrarep/aged_analyses.h"
@@ -155,6 +157,68 @@ TEST_F(AgedTest, AnAccountWithNothingOutstandingHasNoLine) {
   const std::string out = run_type(account_item, 2, "").screen;
   EXPECT_EQ(out.find("Not Found"), std::string::npos) << readable(out);
   EXPECT_EQ(out.find("reconcile"), std::string::npos) << readable(out);
+}
+
+// A printed line between line ends: `items` placed at their columns, and
+// the twelve period columns from column 38 (6 wide, a blank between) when
+// `periods` are given.
+std::string printed_line(std::vector<std::pair<size_t, std::string>> items,
+                         std::vector<std::string> periods = {}) {
+  for (size_t p = 0; p < periods.size(); ++p)
+    items.push_back({38 + 7 * p, std::string(6 - periods[p].size(), ' ') + periods[p]});
+  std::string line;
+  for (const auto& [column, text] : items) {
+    line.resize(column, ' ');
+    line += text;
+  }
+  return "\r\n" + line + "\r\n";
+}
+
+// 0.15 + 1.20 + 0.15, summed as doubles in record order, falls short of 1.50
+// and would print 1: each analysis sums exactly, so a group's balance, its
+// period column and the totals of exactly 1.50 round away from zero.
+TEST_F(AgedTest, ExactSumsRoundAHalfPoundAwayFromZero) {
+  const std::vector<std::string> third = {"0", "0", "2", "0", "0", "0",
+                                          "0", "0", "0", "0", "0", "0"};
+  auto right = [](const char* text, size_t width) {
+    return std::string(width - std::strlen(text), ' ') + text;
+  };
+  struct Case {
+    const char* name;
+    void (*report)();
+    std::vector<Posting> postings;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"nominal code, its period and the totals", nominal_item,
+       {{"A", 600, "", 3, "", 1, 0, 0, 0.15, 0.15, 40, 0},
+        {"B", 600, "", 3, "", 1, 0, 0, 1.20, 1.20, 40, 0},
+        {"C", 600, "", 3, "", 1, 0, 0, 0.15, 0.15, 40, 0}},
+       {printed_line({{1, " 40"}, {5, "Purchases"}, {22, right("2", 7)}}, third),
+        printed_line({{1, "Net Total(s)"}, {22, right("2", 7)}}, third),
+        printed_line({{1, "Total VAT Paid"}, {22, right("2", 7)}}),
+        printed_line({{1, "Net Total"}, {23, right("3", 7)}})}},
+      {"account in the credit column", account_item,
+       {{"A", 600, "", 3, "", 1, 0, 0, 0.15, 0, 40, 0},
+        {"B", 600, "", 3, "", 1, 0, 0, 1.20, 0, 40, 0},
+        {"C", 600, "", 3, "", 1, 0, 0, 0.15, 0, 40, 0}},
+       {printed_line({{1, "600"}, {5, "Jones Ltd"}, {30, right("-2", 7)}},
+                     {"0", "0", "-2", "0", "0", "0", "0", "0", "0", "0", "0", "0"})}},
+      {"VAT code", vat_item,
+       {{"A", 600, "", 3, "", 1, 0, 0, 0, 0.15, 40, 0},
+        {"B", 600, "", 3, "", 1, 0, 0, 0, 1.20, 40, 0},
+        {"C", 600, "", 3, "", 1, 0, 0, 0, 0.15, 40, 0}},
+       {printed_line({{1, "1"}, {22, right("2", 7)}}, third)}},
+  };
+  for (const Case& c : cases) {
+    fresh_books();
+    add_names({{"Purchases", 0, 40}, {"Jones Ltd", 600, 0}});
+    for (const Posting& p : c.postings) add_postings({p});
+    const std::string printed = run_type(c.report, 1, "").printer;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(printed.find(line), std::string::npos) << c.name << ": " << readable(line) << "\n"
+                                                       << readable(printed);
+  }
 }
 
 TEST_F(AgedTest, QAtAPageStopEndsTheReport) {

@@ -136,6 +136,18 @@ TEST_F(ProfitLossTest, LinesComeAndGoWithTheirFigures) {
         {" Drawings", "50", false},
         {" Other Costs 2", std::nullopt, false},
         {" Opening Balances", std::nullopt, false}}},
+      // Summed as doubles in record order, 0.10 + 0.20 - 0.30 leaves 5.6e-17
+      // and 0.15 + 1.20 + 0.15 falls short of 1.50: the sums are exact.
+      {"a band that cancels out exactly is left out",
+       {{"O1", 5, "", 1, "a", 0, 0, 0, 0.10, 0, 620, 0},
+        {"O2", 5, "", 1, "b", 0, 0, 0, 0.20, 0, 620, 0},
+        {"O3", 5, "", 1, "c", 0, 0.30, 0, 0, 0, 620, 0}},
+       {{" Other Debtors", std::nullopt, false}, {" Bank Balances", "0", false}}},
+      {"a total of exactly half a pound rounds away from zero",
+       {{"H1", 5, "", 1, "a", 0, 0.15, 0, 0, 0, 1, 0},
+        {"H2", 5, "", 1, "b", 0, 1.20, 0, 0, 0, 1, 0},
+        {"H3", 5, "", 1, "c", 0, 0.15, 0, 0, 0, 1, 0}},
+       {{" Sales", "-2", true}, {" Bank Balances", "2", false}}},
   };
   for (const Case& c : cases) {
     fresh_books();

@@ -5,6 +5,8 @@
 // NUL in a text) each report's whole stream is the one the walk through
 // PLX35 printed (tests/extrarep/expected/cash_awkward_*.txt, written by the
 // reports as they walked the index).
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -115,8 +117,9 @@ TEST_F(VatCashAwkwardTest, EachReportPrintsWhatTheWalkThroughTheIndexPrinted) {
 }
 
 // A ledger large enough that the pass is split among threads and the
-// amounts are read a stretch at a time, over many stretches: the reports'
-// sums are the walk's, added in its order, to the last bit.
+// amounts are read a stretch at a time, over many stretches: the summary's
+// sums are exact (whole pennies, made a double once), the analysis's the
+// walk's, added in its order, to the last bit.
 class VatCashLargeTest : public ExtraTest {
  protected:
   static constexpr long kPostings = 150000;
@@ -152,6 +155,32 @@ class VatCashLargeTest : public ExtraTest {
     return {all, code_sum};
   }
 
+  // The same sums made in whole pennies, each turned into pounds once.
+  template <class Taken>
+  static std::pair<MoneyColumns, MoneyColumns> penny_sums(Taken taken) {
+    long long all[4] = {}, code_sum[4] = {};
+    long code = -1;
+    d4pick_table(book_handles.ledger_table);
+    i4make_current(book_handles.plx35);
+    for (d4first_record(); !d4at_end(); d4step(1)) {
+      if (!taken()) continue;
+      if (f4as_int(book_handles.vat_code) != code) std::fill(code_sum, code_sum + 4, 0);
+      code = f4as_int(book_handles.vat_code);
+      const MoneyColumns m = ledger_record_money();
+      const double amounts[4] = {m.net_received, m.vat_received, m.net_paid, m.vat_paid};
+      for (int c = 0; c < 4; ++c) {
+        const long long pennies = std::llround(amounts[c] * 100);
+        all[c] += pennies;
+        code_sum[c] += pennies;
+      }
+    }
+    auto pounds = [](const long long (&p)[4]) {
+      return MoneyColumns{double(p[0]) / 100, double(p[1]) / 100, double(p[2]) / 100,
+                          double(p[3]) / 100};
+    };
+    return {pounds(all), pounds(code_sum)};
+  }
+
   static void expect_same_bits(const MoneyColumns& a, const MoneyColumns& b, const char* what) {
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
         << what << ": " << a.net_received << " " << b.net_received << ", " << a.vat_received
@@ -159,7 +188,7 @@ class VatCashLargeTest : public ExtraTest {
   }
 };
 
-TEST_F(VatCashLargeTest, TheReportsSumInTheWalksOrder) {
+TEST_F(VatCashLargeTest, TheSummarySumsExactlyAndTheAnalysisInTheWalksOrder) {
   Settings s;
   s.report_type = 1;
   s.page = 99;
@@ -167,7 +196,7 @@ TEST_F(VatCashLargeTest, TheReportsSumInTheWalksOrder) {
   s.to_period = 10;
   set_options(s);
   ASSERT_TRUE(run_report_keys(summary_item, "").finished);
-  const auto [all, last_code] = walked_sums(in_cash_period);
+  const auto [all, last_code] = penny_sums(in_cash_period);
   expect_same_bits(report_state.report_totals, all, "summary's grand totals");
   expect_same_bits(report_state.account_totals, last_code, "summary's last code");
 
@@ -186,6 +215,31 @@ TEST_F(VatCashLargeTest, TheReportsSumInTheWalksOrder) {
     unsettled += f4as_int(book_handles.acc_no) > 99 && f4as_int(book_handles.bank_rec) == 0;
   }
   EXPECT_EQ(lines, taken + unsettled);
+}
+
+// A quit at a page stop far into the listing, while the threads make the
+// lines of the next stretch, ends the report there: no line after it, the
+// finishing prompt, and the menu's turn again.
+TEST_F(VatCashLargeTest, QAtAPageStopFarIntoTheListingEndsIt) {
+  Settings s;
+  s.report_type = 0;
+  s.page = 99;
+  s.from_period = 3;
+  s.to_period = 10;
+  set_options(s);
+  constexpr int kStops = 500;  // about 50,000 lines, past the first stretches
+  const ReportRun r = run_report_keys(analysis_item, std::string(kStops, 'a') + "qa");
+  ASSERT_TRUE(r.finished);
+  long lines = 0, stops = 0;
+  for (size_t at = 0; (at = r.screen.find(" Large ", at)) != std::string::npos; ++at) ++lines;
+  for (size_t at = 0; (at = r.screen.find("Press a key,Q to Quit", at)) != std::string::npos; ++at)
+    ++stops;
+  EXPECT_EQ(stops, kStops + 1);
+  // Each page after the first holds the 98 lines after its stop.
+  EXPECT_GT(lines, 98L * kStops);
+  EXPECT_LT(lines, 100L * (kStops + 1));
+  EXPECT_EQ(r.screen.find("Grand Totals"), std::string::npos);
+  EXPECT_NE(r.screen.rfind("Press a key to continue"), std::string::npos);
 }
 
 }  // namespace
