@@ -28,7 +28,29 @@ namespace {
 
 constexpr size_t kBulk = 1024;
 
+// What a leaf that takes entries in place costs (its descent, the blocks
+// changed and written apart from the others) against a leaf passed on the
+// way when the tree is written afresh.
+constexpr uint64_t kLeafInPlace = 4;
+
 }  // namespace
+
+bool NdxFile::Impl::written_afresh(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& order) const {
+  const size_t m = order.size();
+  if (m < kBulk) return false;
+  const uint64_t blocks = header.block_count;
+  if (uint64_t(m) * 8 >= blocks * header.keys_per_block) return true;
+  // Each key's appends go after its last entry, so the leaves they change
+  // are at most the keys queued: when those are many beside the tree, most
+  // of its leaves change anyway.
+  const size_t k = key_length();
+  uint64_t keys_seen = 1;
+  for (size_t i = 1; i < m && keys_seen * kLeafInPlace < blocks; ++i) {
+    const std::span<const uint8_t> a(keys.data() + size_t(order[i - 1]) * k, k), b(keys.data() + size_t(order[i]) * k, k);
+    if (compare_keys(a, b) != 0) ++keys_seen;
+  }
+  return keys_seen * kLeafInPlace >= blocks;
+}
 
 NdxStatus NdxFile::apply_queue() const {
   Impl& im = *impl_;
@@ -48,10 +70,9 @@ NdxStatus NdxFile::apply_queue() const {
     ~Applying() { flag = false; }
   } applying(im.applying);
 
-  const uint64_t room = uint64_t(im.header.block_count) * im.header.keys_per_block;
-  const bool afresh = m >= kBulk && uint64_t(m) * 8 >= room;
-  const NdxStatus status =
-      afresh ? self.merge_queue(std::move(keys), std::move(records)) : self.merge_in_place(keys, records);
+  const std::vector<uint32_t> order = m > 1 ? im.key_order(keys, records) : std::vector<uint32_t>{0};
+  const NdxStatus status = im.written_afresh(keys, order) ? self.merge_queue(keys, records, order)
+                                                          : self.merge_in_place(keys, records, order);
   if (!status.ok) {
     im.damaged = true;
     im.reset_cursor();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -21,7 +22,32 @@ bool errno_fail(std::string* why, const char* what) {
 
 off_t offset_of(uint32_t block) { return static_cast<off_t>(block) * static_cast<off_t>(kNdxBlockSize); }
 
+// The writes of this thread held back from the observer, while an
+// NdxQuietWrites lives (quiet_depth > 0).
+thread_local int quiet_depth = 0;
+thread_local size_t quiet_writes = 0;
+
+void observe_write() {
+  if (quiet_depth > 0) ++quiet_writes;
+  else notify_write();
+}
+
 }  // namespace
+
+NdxQuietWrites::NdxQuietWrites() {
+  if (quiet_depth++ == 0) quiet_writes = 0;
+}
+NdxQuietWrites::~NdxQuietWrites() { --quiet_depth; }
+size_t NdxQuietWrites::count() const { return quiet_writes; }
+void NdxQuietWrites::tell_observer(size_t writes) {
+  for (size_t i = 0; i < writes; ++i) observe_write();
+}
+
+bool ndx_rename_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  observe_write();
+  return true;
+}
 
 NdxBlockFile::~NdxBlockFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -97,7 +123,7 @@ bool NdxBlockFile::write(uint32_t block, std::span<const uint8_t> bytes, std::st
 
 void NdxBlockFile::note_written() {
   written_ = true;
-  notify_write();
+  observe_write();
 }
 
 bool NdxBlockFile::write_unobserved(uint32_t block, std::span<const uint8_t> bytes, std::string* why) const {
@@ -125,7 +151,7 @@ bool NdxBlockFile::resize(uint64_t blocks, std::string* why) {
   }
   if (::ftruncate(fd_, static_cast<off_t>(blocks * kNdxBlockSize)) != 0) return errno_fail(why, "cannot resize");
   written_ = true;
-  notify_write();
+  observe_write();
   return true;
 }
 

@@ -10,6 +10,26 @@
 
 namespace engine {
 
+// While one lives on a thread, the writes, resizes and renames of index
+// files made on that thread are counted here rather than told to the write
+// observer (which is not safe to call from several threads at once); the
+// thread that started the work tells it of them afterwards, in a row
+// (tell_observer()). For indexes changed side by side, a thread each.
+class NdxQuietWrites {
+ public:
+  NdxQuietWrites();
+  ~NdxQuietWrites();
+  NdxQuietWrites(const NdxQuietWrites&) = delete;
+  NdxQuietWrites& operator=(const NdxQuietWrites&) = delete;
+  size_t count() const;
+  // Tells the observer of `writes` writes, on the calling thread.
+  static void tell_observer(size_t writes);
+};
+
+// Renames `from` over `to` (one step: `to` is the old file or the new),
+// told to the write observer as a write.
+bool ndx_rename_file(const std::string& from, const std::string& to);
+
 class NdxBlockFile {
  public:
   NdxBlockFile() = default;

@@ -20,6 +20,7 @@
 #include "engine/dbf_file.h"
 #include "engine/ndx_block_writer.h"
 #include "engine/ndx_impl.h"
+#include "engine/ndx_key_order.h"
 #include "engine/ndx_workers.h"
 
 namespace engine {
@@ -28,31 +29,11 @@ namespace {
 // Leaves a thread writes at the least (a million entries make some 32,000).
 constexpr size_t kLeastLeafPart = 2048;
 
-// The folder part of a path ("" for none): files of one folder share a sync.
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 struct SortItem {
   uint64_t prefix;
   uint32_t record;
   uint32_t index;
 };
-
-// Orders as compare_keys does: -0 with +0, NaN above every number.
-uint64_t number_order(std::span<const uint8_t> key) {
-  const double d = ndx_key_number(key);
-  if (std::isnan(d)) return ~uint64_t{0};
-  const uint64_t bits = std::bit_cast<uint64_t>(d == 0 ? 0.0 : d);
-  return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
-}
-
-uint64_t text_order(const uint8_t* key, size_t k) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < k ? key[i] : 0);
-  return v;
-}
 
 // Sorts by (prefix, record) when the prefix is the whole key: a stable
 // byte-at-a-time radix sort, by record first (skipped when the records come
@@ -192,7 +173,7 @@ std::vector<SortItem> sort_entries(bool numeric, size_t k, const std::vector<uin
   std::vector<SortItem> items(total);
   for (size_t i = 0; i < total; ++i) {
     const uint8_t* key = flat.data() + i * k;
-    items[i].prefix = numeric ? number_order(std::span(key, 8)) : text_order(key, k);
+    items[i].prefix = numeric ? ndx_number_order(std::span(key, 8)) : ndx_text_order(key, k);
     items[i].record = records[i];
     items[i].index = static_cast<uint32_t>(i);
   }
@@ -215,6 +196,11 @@ void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
 }
 
 }  // namespace
+
+std::string ndx_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
 
 std::vector<uint32_t> NdxFile::Impl::key_order(const std::vector<uint8_t>& keys,
                                                const std::vector<uint32_t>& records) const {
@@ -288,7 +274,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     ndx_run_parts(ndx_worker_parts(total, kLeastSortPart), total, [&](size_t, size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
         const uint8_t* key = flat.data() + i * k;
-        whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
+        whole[i] = {im.header.numeric ? ndx_number_order(std::span(key, 8)) : ndx_text_order(key, k), record_in(i)};
       }
     });
     give_back(flat);
@@ -454,7 +440,7 @@ NdxStatus NdxFile::finish_tree(NdxBlockFile out, const std::string& temp, std::v
       im.take_rebuilt(std::move(out), h, record_bound);
       return NdxStatus::good();
     case Durability::at_next_sync:
-      if (!dbf_rename_file(temp, im.path)) break;
+      if (!ndx_rename_file(temp, im.path)) break;
       im.take_rebuilt(std::move(out), h, record_bound);
       im.rename_unsynced = true;
       return NdxStatus::good();
@@ -522,7 +508,7 @@ std::vector<NdxStatus> NdxFile::put_in_place(std::span<NdxFile* const> files) {
     }
     im.take_rebuilt(std::move(staged->file), staged->header, staged->record_bound);
     renamed.push_back(i);
-    const std::string folder = folder_of(im.path);
+    const std::string folder = ndx_folder_of(im.path);
     if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; }))
       folders.emplace_back(folder, im.path);
   }
@@ -531,7 +517,7 @@ std::vector<NdxStatus> NdxFile::put_in_place(std::span<NdxFile* const> files) {
     // The renames are made, but may not last: the next sync tries again.
     for (const size_t i : renamed) {
       Impl& im = *files[i]->impl_;
-      if (folder_of(im.path) != folder) continue;
+      if (ndx_folder_of(im.path) != folder) continue;
       im.rename_unsynced = true;
       status[i] = im.failure("cannot sync its folder");
     }

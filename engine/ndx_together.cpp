@@ -1,0 +1,81 @@
+// Several indexes of one table flushed and synced together. At close, and
+// whenever the table is flushed, each of its indexes may hold a long queue
+// of appends: those go in side by side, a thread each (ndx_workers.h), for
+// the indexes share nothing but the folder. Their writes are told to the
+// write observer afterwards, from the calling thread (NdxQuietWrites), so
+// a test that stops the program at its n-th write stops it between whole
+// steps of this thread. The files are then sent to the disk together, and
+// each folder holding a new file renamed into place is synced once.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/dbf_file.h"
+#include "engine/ndx_impl.h"
+#include "engine/ndx_workers.h"
+
+namespace engine {
+namespace {
+
+// Queued entries below which an index's flush is not worth a thread.
+constexpr size_t kManyQueued = 1024;
+
+}  // namespace
+
+std::vector<NdxStatus> NdxFile::flush_together(std::span<NdxFile* const> files) {
+  std::vector<NdxStatus> status(files.size());
+  std::vector<size_t> many;  // the indexes with long queues
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i]->impl_->queued_records.size() >= kManyQueued) many.push_back(i);
+  std::vector<bool> done(files.size(), false);
+  if (many.size() >= 2) {
+    const size_t parts = ndx_worker_parts(many.size(), 1);
+    std::vector<size_t> writes(parts, 0);
+    ndx_run_parts(parts, many.size(), [&](size_t part, size_t begin, size_t end) {
+      NdxQuietWrites quiet;
+      for (size_t j = begin; j < end; ++j) { auto t0=std::chrono::steady_clock::now(); status[many[j]] = files[many[j]]->flush();
+      if (getenv("NDXT")) fprintf(stderr, "%s flush %.1f ms\n", files[many[j]]->path().c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count()*1e3); }
+      writes[part] = quiet.count();
+    });
+    for (const size_t w : writes) NdxQuietWrites::tell_observer(w);
+    for (const size_t i : many) done[i] = true;
+  }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!done[i]) status[i] = files[i]->flush();
+  return status;
+}
+
+std::vector<NdxStatus> NdxFile::sync_together(std::span<NdxFile* const> files) {
+  std::vector<NdxStatus> status(files.size());
+  struct T { std::chrono::steady_clock::time_point t0=std::chrono::steady_clock::now(); ~T(){ if (getenv("NDXT")) fprintf(stderr, "sync %.1f ms\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count()*1e3);} } tt;
+  // Every file's writing started before the first wait.
+  for (NdxFile* f : files) f->impl_->file.start_sync();
+  std::vector<std::string> folders;  // of new files renamed in, each once
+  for (size_t i = 0; i < files.size(); ++i) {
+    Impl& im = *files[i]->impl_;
+    std::string why;
+    if (!im.file.sync_written(&why)) {
+      status[i] = im.failure(why);
+      continue;
+    }
+    if (im.rename_unsynced && std::find(folders.begin(), folders.end(), ndx_folder_of(im.path)) == folders.end())
+      folders.push_back(ndx_folder_of(im.path));
+  }
+  for (const std::string& folder : folders) {
+    // Any file of the folder names it for the sync.
+    const NdxFile* named = nullptr;
+    for (size_t i = 0; i < files.size() && !named; ++i)
+      if (files[i]->impl_->rename_unsynced && ndx_folder_of(files[i]->impl_->path) == folder) named = files[i];
+    const bool synced = dbf_sync_folder(named->impl_->path);
+    for (size_t i = 0; i < files.size(); ++i) {
+      Impl& im = *files[i]->impl_;
+      if (!status[i].ok || !im.rename_unsynced || ndx_folder_of(im.path) != folder) continue;
+      if (synced) im.rename_unsynced = false;
+      else status[i] = im.failure("cannot sync its folder");
+    }
+  }
+  return status;
+}
+
+}  // namespace engine
