@@ -136,9 +136,11 @@ class NdxFile {
   NdxStatus sync();
   // flush() and sync() of several indexes at once (a table's, at close and
   // whenever it is flushed): the queued appends of each go in on a thread of
-  // its own when several have many, and the files are synced together, each
-  // folder once for the new files renamed into it. The status of each.
-  static std::vector<NdxStatus> flush_together(std::span<NdxFile* const> files);
+  // its own when several have many (with `sync_early`, each file synced
+  // there as soon as it is written: a sync_together() is to follow), and the
+  // files are synced together, each folder once for the new files renamed
+  // into it. The status of each.
+  static std::vector<NdxStatus> flush_together(std::span<NdxFile* const> files, bool sync_early = false);
   static std::vector<NdxStatus> sync_together(std::span<NdxFile* const> files);
   // True when changes wait for flush() (false again after a failed one:
   // the failure was reported, and only close tries once more); queued

@@ -22,25 +22,36 @@ bool errno_fail(std::string* why, const char* what) {
 
 off_t offset_of(uint32_t block) { return static_cast<off_t>(block) * static_cast<off_t>(kNdxBlockSize); }
 
-// The writes of this thread held back from the observer, while an
-// NdxQuietWrites lives (quiet_depth > 0).
+// The writes and syncs of this thread held back from the observer, while
+// an NdxQuietWrites lives (quiet_depth > 0).
 thread_local int quiet_depth = 0;
-thread_local size_t quiet_writes = 0;
+thread_local NdxQuietWrites::Held quiet_held;
 
 void observe_write() {
-  if (quiet_depth > 0) ++quiet_writes;
+  if (quiet_depth > 0) ++quiet_held.writes;
   else notify_write();
+}
+
+void observe_sync() {
+  if (quiet_depth > 0) {
+    ++quiet_held.syncs;
+    ++quiet_held.writes;
+  } else {
+    count_file_synced();
+    notify_write();
+  }
 }
 
 }  // namespace
 
 NdxQuietWrites::NdxQuietWrites() {
-  if (quiet_depth++ == 0) quiet_writes = 0;
+  if (quiet_depth++ == 0) quiet_held = Held{};
 }
 NdxQuietWrites::~NdxQuietWrites() { --quiet_depth; }
-size_t NdxQuietWrites::count() const { return quiet_writes; }
-void NdxQuietWrites::tell_observer(size_t writes) {
-  for (size_t i = 0; i < writes; ++i) observe_write();
+NdxQuietWrites::Held NdxQuietWrites::held() const { return quiet_held; }
+void NdxQuietWrites::tell(const Held& held) {
+  for (size_t i = 0; i < held.syncs; ++i) count_file_synced();
+  for (size_t i = 0; i < held.writes; ++i) notify_write();
 }
 
 bool ndx_rename_file(const std::string& from, const std::string& to) {
@@ -158,8 +169,7 @@ bool NdxBlockFile::resize(uint64_t blocks, std::string* why) {
 bool NdxBlockFile::sync(std::string* why) {
   if (::fsync(fd_) != 0) return errno_fail(why, "cannot sync");
   written_ = false;
-  count_file_synced();
-  notify_write();
+  observe_sync();
   return true;
 }
 
@@ -167,6 +177,10 @@ bool NdxBlockFile::sync_written(std::string* why) { return !written_ || sync(why
 
 void NdxBlockFile::start_sync() {
   if (fd_ >= 0 && written_) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void NdxBlockFile::start_sync(uint32_t block, size_t bytes) {
+  if (fd_ >= 0) ::sync_file_range(fd_, offset_of(block), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace engine

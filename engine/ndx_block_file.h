@@ -10,20 +10,26 @@
 
 namespace engine {
 
-// While one lives on a thread, the writes, resizes and renames of index
-// files made on that thread are counted here rather than told to the write
-// observer (which is not safe to call from several threads at once); the
-// thread that started the work tells it of them afterwards, in a row
-// (tell_observer()). For indexes changed side by side, a thread each.
+// While one lives on a thread, the writes, resizes, renames and syncs of
+// index files made on that thread are counted here rather than told to the
+// write observer and the count of files synced (neither is safe to use from
+// several threads at once); the thread that started the work tells them
+// afterwards, in a row (tell()). For indexes changed side by side, a thread
+// each.
 class NdxQuietWrites {
  public:
+  struct Held {
+    size_t writes = 0;  // syncs among them
+    size_t syncs = 0;
+  };
   NdxQuietWrites();
   ~NdxQuietWrites();
   NdxQuietWrites(const NdxQuietWrites&) = delete;
   NdxQuietWrites& operator=(const NdxQuietWrites&) = delete;
-  size_t count() const;
-  // Tells the observer of `writes` writes, on the calling thread.
-  static void tell_observer(size_t writes);
+  Held held() const;
+  // Counts `held`'s syncs and tells the observer of its writes, on the
+  // calling thread.
+  static void tell(const Held& held);
 };
 
 // Renames `from` over `to` (one step: `to` is the old file or the new),
@@ -67,6 +73,8 @@ class NdxBlockFile {
   // Starts writing what was written to the disk and returns at once: a
   // sync after it has less to wait for.
   void start_sync();
+  // The same for `bytes` from the start of `block` only.
+  void start_sync(uint32_t block, size_t bytes);
 
  private:
   int fd_ = -1;

@@ -1,6 +1,8 @@
 // Writing a new index file's blocks in order, from a first block up: each
 // block is encoded into a buffer, and the buffer goes to the file in one
-// write when it holds kBlocksPerWrite blocks (and at the end).
+// write when it holds kBlocksPerWrite blocks (and at the end). Each MiB
+// written is sent on to the disk at once, so that the sync that makes the
+// file lasting finds little left to wait for.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +40,18 @@ class NdxBlockWriter {
  private:
   void flush_buffer() {
     if (ok_ && !buffer_.empty()) ok_ = file_.write(start_, buffer_, &why_);
+    if (ok_ && next_ - sent_ >= kBlocksPerSend) {
+      file_.start_sync(sent_, size_t(next_ - sent_) * kNdxBlockSize);
+      sent_ = next_;
+    }
     start_ = next_;
     buffer_.clear();
   }
+  static constexpr uint32_t kBlocksPerSend = 2048;  // a MiB
   NdxBlockFile& file_;
   uint32_t next_;
   uint32_t start_;
+  uint32_t sent_ = start_;  // the blocks below it are on their way to the disk
   std::vector<uint8_t> buffer_;
   bool ok_ = true;
   std::string why_;

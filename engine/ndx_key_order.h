@@ -32,4 +32,13 @@ inline uint64_t ndx_text_order(const uint8_t* key, size_t k) {
   return v;
 }
 
+// The same for a key inside an index block, where 8 bytes can be read from
+// its start whatever its length (the bytes past the key are left out).
+inline uint64_t ndx_text_order_in_block(const uint8_t* key, size_t k) {
+  uint64_t v = 0;
+  std::memcpy(&v, key, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return k >= 8 ? v : v & ~(~uint64_t{0} >> (8 * k));
+}
+
 }  // namespace engine

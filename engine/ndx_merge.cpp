@@ -42,20 +42,20 @@ class LeafFiller {
       : writer_(writer), header_(h), pad_(h.entry_size - 8 - h.key_length) {}
   // `count` entries laid out as in a leaf (child 0, record, key), from `from`.
   void add_entries(const uint8_t* from, size_t count) {
-    const size_t e = header_.entry_size;
+    const size_t e = header_.entry_size, most = header_.keys_per_block, key_end = 8 + header_.key_length;
+    const size_t pad = pad_;
     while (count > 0) {
       if (count_ == 0) block_ = writer_.add().data();
-      const size_t take = std::min(count, header_.keys_per_block - count_);
+      const size_t take = std::min(count, most - count_);
       uint8_t* to = block_ + 4 + count_ * e;
       std::memcpy(to, from, take * e);
       // The bytes after each key are 0, as a rebuild writes them.
-      if (pad_ > 0)
-        for (size_t i = 0; i < take; ++i)
-          for (size_t p = 0; p < pad_; ++p) to[i * e + 8 + header_.key_length + p] = 0;
+      if (pad > 0)
+        for (uint8_t* entry = to; entry < to + take * e; entry += e) std::memset(entry + key_end, 0, pad);
       count_ += take;
       from += take * e;
       count -= take;
-      if (count_ == header_.keys_per_block) close_leaf();
+      if (count_ == most) close_leaf();
     }
   }
   void add(const uint8_t* key, uint32_t record) {
@@ -161,9 +161,17 @@ NdxStatus NdxFile::merge_queue(const std::vector<uint8_t>& keys, const std::vect
   // Entries compared by (key, record); a key of up to 8 bytes by its order
   // as a number (ndx_key_order.h), taken once for each entry.
   const bool by_number = k <= 8;
-  auto order_of = [&](const uint8_t* key) -> uint64_t {
+  const bool numeric = im.header.numeric;
+  auto order_of = [by_number, numeric, k](const uint8_t* key) -> uint64_t {
     if (!by_number) return 0;
-    return im.header.numeric ? ndx_number_order({key, 8}) : ndx_text_order(key, k);
+    return numeric ? ndx_number_order({key, 8}) : ndx_text_order(key, k);
+  };
+  // A key in a block: 8 bytes can be read from it (every entry is 12 bytes
+  // or more, its key at 8, and the last ends 8 bytes or more before the
+  // block does).
+  auto order_in_block = [by_number, numeric, k](const uint8_t* key) -> uint64_t {
+    if (!by_number) return 0;
+    return numeric ? ndx_number_order({key, 8}) : ndx_text_order_in_block(key, k);
   };
   struct Entry {
     const uint8_t* key;
@@ -212,7 +220,7 @@ NdxStatus NdxFile::merge_queue(const std::vector<uint8_t>& keys, const std::vect
         return false;
       }
       en.key = at + 8;
-      en.order = order_of(en.key);
+      en.order = order_in_block(en.key);
       bound = std::max(bound, en.record);
       const Entry& before = i > 0 ? leaf[i - 1] : last;
       const int c = before.record != 0 ? compare(before, en) : -1;

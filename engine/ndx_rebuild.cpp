@@ -378,52 +378,47 @@ NdxStatus NdxFile::finish_tree(NdxBlockFile out, const std::string& temp, std::v
   const size_t k = im.key_length();
   const size_t e = im.header.entry_size;
   const size_t most = im.header.keys_per_block;
-  // Interior levels until one block is left: the root. `level` keeps each
-  // block of the level below and its highest key.
+  // Interior levels until one block is left: the root. A level is its
+  // blocks (consecutive, from `first`) and the highest key of each, back to
+  // back in `tops`.
   NdxBlockWriter writer(out, static_cast<uint32_t>(1 + leaves));
-  struct Written {
-    uint32_t block;
-    NdxKey top;
-  };
-  std::vector<Written> level;
-  if (leaves > 1) {
-    level.reserve(leaves);
-    for (size_t leaf = 0; leaf < leaves; ++leaf)
-      level.push_back({static_cast<uint32_t>(1 + leaf), NdxKey(tops.begin() + static_cast<std::ptrdiff_t>(leaf * k),
-                                                               tops.begin() + static_cast<std::ptrdiff_t>((leaf + 1) * k))});
-  } else {
-    level.push_back({1, {}});
-  }
-  give_back(tops);
-  while (level.size() > 1) {
+  uint32_t first = 1;
+  size_t count = std::max<size_t>(leaves, 1);
+  if (leaves <= 1) tops.assign(k, 0);
+  std::vector<uint8_t> upper_tops;
+  while (count > 1) {
     const size_t fan = most + 1;
-    std::vector<size_t> sizes(level.size() / fan, fan);
-    if (const size_t rest = level.size() % fan) sizes.push_back(rest);
+    std::vector<size_t> sizes(count / fan, fan);
+    if (const size_t rest = count % fan) sizes.push_back(rest);
     if (sizes.size() > 1 && sizes.back() == 1) {
       --sizes[sizes.size() - 2];
       ++sizes.back();
     }
-    std::vector<Written> upper;
-    upper.reserve(sizes.size());
+    const uint32_t upper_first = writer.next_block();
+    upper_tops.resize(sizes.size() * k);
     size_t from = 0;
-    for (const size_t children : sizes) {
-      const uint32_t block = writer.next_block();
+    for (size_t u = 0; u < sizes.size(); ++u) {
+      const size_t children = sizes[u];
       std::span<uint8_t> out_block = writer.add();
       const size_t n = children - 1;
       put32(out_block, 0, static_cast<uint32_t>(n));
       for (size_t j = 0; j < children; ++j) {
         const size_t at = 4 + j * e;
-        put32(out_block, at, level[from + j].block);
-        if (j < n) std::memcpy(out_block.data() + at + 8, level[from + j].top.data(), k);
+        put32(out_block, at, first + static_cast<uint32_t>(from + j));
+        if (j < n) std::memcpy(out_block.data() + at + 8, tops.data() + (from + j) * k, k);
       }
-      upper.push_back({block, level[from + children - 1].top});
+      std::memcpy(upper_tops.data() + u * k, tops.data() + (from + children - 1) * k, k);
       from += children;
     }
-    level = std::move(upper);
+    tops.swap(upper_tops);
+    first = upper_first;
+    count = sizes.size();
   }
+  give_back(tops);
+  give_back(upper_tops);
 
   NdxHeader h = im.header;
-  h.root = level.front().block;
+  h.root = first;
   h.block_count = writer.next_block();
   if (!why.empty() || !writer.finish(&why) || !out.resize(h.block_count, &why) ||
       !out.write(0, ndx_encode_header(h), &why)) {

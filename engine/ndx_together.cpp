@@ -1,15 +1,13 @@
 // Several indexes of one table flushed and synced together. At close, and
 // whenever the table is flushed, each of its indexes may hold a long queue
 // of appends: those go in side by side, a thread each (ndx_workers.h), for
-// the indexes share nothing but the folder. Their writes are told to the
+// the indexes share nothing but the folder; at close each is synced on its
+// thread as soon as it is written. Their writes are told to the
 // write observer afterwards, from the calling thread (NdxQuietWrites), so
 // a test that stops the program at its n-th write stops it between whole
 // steps of this thread. The files are then sent to the disk together, and
 // each folder holding a new file renamed into place is synced once.
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/dbf_file.h"
 #include "engine/ndx_impl.h"
@@ -23,7 +21,7 @@ constexpr size_t kManyQueued = 1024;
 
 }  // namespace
 
-std::vector<NdxStatus> NdxFile::flush_together(std::span<NdxFile* const> files) {
+std::vector<NdxStatus> NdxFile::flush_together(std::span<NdxFile* const> files, bool sync_early) {
   std::vector<NdxStatus> status(files.size());
   std::vector<size_t> many;  // the indexes with long queues
   for (size_t i = 0; i < files.size(); ++i)
@@ -31,14 +29,21 @@ std::vector<NdxStatus> NdxFile::flush_together(std::span<NdxFile* const> files) 
   std::vector<bool> done(files.size(), false);
   if (many.size() >= 2) {
     const size_t parts = ndx_worker_parts(many.size(), 1);
-    std::vector<size_t> writes(parts, 0);
+    std::vector<NdxQuietWrites::Held> held(parts);
     ndx_run_parts(parts, many.size(), [&](size_t part, size_t begin, size_t end) {
       NdxQuietWrites quiet;
-      for (size_t j = begin; j < end; ++j) { auto t0=std::chrono::steady_clock::now(); status[many[j]] = files[many[j]]->flush();
-      if (getenv("NDXT")) fprintf(stderr, "%s flush %.1f ms\n", files[many[j]]->path().c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count()*1e3); }
-      writes[part] = quiet.count();
+      for (size_t j = begin; j < end; ++j) {
+        NdxFile& f = *files[many[j]];
+        status[many[j]] = f.flush();
+        // Its file on the disk while the others are still written (a new
+        // file renamed in waits for its folder's sync, in sync_together(),
+        // which reports a failure here).
+        std::string why;
+        if (sync_early && status[many[j]].ok) f.impl_->file.sync_written(&why);
+      }
+      held[part] = quiet.held();
     });
-    for (const size_t w : writes) NdxQuietWrites::tell_observer(w);
+    for (const NdxQuietWrites::Held& h : held) NdxQuietWrites::tell(h);
     for (const size_t i : many) done[i] = true;
   }
   for (size_t i = 0; i < files.size(); ++i)
@@ -48,7 +53,6 @@ std::vector<NdxStatus> NdxFile::flush_together(std::span<NdxFile* const> files) 
 
 std::vector<NdxStatus> NdxFile::sync_together(std::span<NdxFile* const> files) {
   std::vector<NdxStatus> status(files.size());
-  struct T { std::chrono::steady_clock::time_point t0=std::chrono::steady_clock::now(); ~T(){ if (getenv("NDXT")) fprintf(stderr, "sync %.1f ms\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count()*1e3);} } tt;
   // Every file's writing started before the first wait.
   for (NdxFile* f : files) f->impl_->file.start_sync();
   std::vector<std::string> folders;  // of new files renamed in, each once

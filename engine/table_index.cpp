@@ -172,11 +172,11 @@ std::vector<NdxFile*> index_files(const TableSlot& t, bool dirty_only) {
 }
 
 // Every index of `t` flushed together (`dirty_only`: those with changes
-// waiting), each failure reported.
-int flush_files(const TableSlot& t, bool dirty_only) {
+// waiting; `sync_early`: a sync_indexes() follows), each failure reported.
+int flush_files(const TableSlot& t, bool dirty_only, bool sync_early) {
   int result = r4success;
   const std::vector<NdxFile*> files = index_files(t, dirty_only);
-  for (const NdxStatus& st : NdxFile::flush_together(files))
+  for (const NdxStatus& st : NdxFile::flush_together(files, sync_early))
     if (!st.ok) result = flush_fail(st);
   return result;
 }
@@ -184,7 +184,7 @@ int flush_files(const TableSlot& t, bool dirty_only) {
 }  // namespace
 
 int flush_indexes(const TableSlot& t) {
-  int result = flush_files(t, true);
+  int result = flush_files(t, true, false);
   for (int h : t.indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
     // Appends a read put in by a rebuild left nothing dirty, but a new file.
@@ -261,7 +261,7 @@ int rebuild_indexes(int table) {
 int close_indexes(int table) {
   TableSlot* t = table_at(table);
   if (!t) return r4success;
-  int result = flush_files(*t, false);
+  int result = flush_files(*t, false, true);
   if (sync_indexes(*t) < 0) result = r4error;
   for (int h : t->indexes) engine_state().indexes[size_t(h)] = IndexSlot{};
   t->indexes.clear();
