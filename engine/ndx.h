@@ -217,13 +217,11 @@ class NdxFile {
                         uint32_t record_bound, Durability durability, std::string why);
   // The queued appends merged into the tree as it is read, leaf by leaf,
   // written afresh into a new file (ndx_merge.cpp).
-  // `order`: where each queued entry stands in (key, record) order.
-  NdxStatus merge_queue(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records,
-                        const std::vector<uint32_t>& order);
+  // The queued entries in (key, record) order.
+  NdxStatus merge_queue(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records);
   // The queued appends put into the tree where it stands, a leaf at a time
   // (ndx_merge_in_place.cpp).
-  NdxStatus merge_in_place(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records,
-                           const std::vector<uint32_t>& order);
+  NdxStatus merge_in_place(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -35,19 +35,18 @@ constexpr uint64_t kLeafInPlace = 4;
 
 }  // namespace
 
-bool NdxFile::Impl::written_afresh(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& order) const {
-  const size_t m = order.size();
+bool NdxFile::Impl::written_afresh(const std::vector<uint8_t>& keys) const {
+  const size_t k = key_length();
+  const size_t m = k ? keys.size() / k : 0;
   if (m < kBulk) return false;
   const uint64_t blocks = header.block_count;
   if (uint64_t(m) * 8 >= blocks * header.keys_per_block) return true;
   // Each key's appends go after its last entry, so the leaves they change
   // are at most the keys queued: when those are many beside the tree, most
   // of its leaves change anyway.
-  const size_t k = key_length();
   uint64_t keys_seen = 1;
   for (size_t i = 1; i < m && keys_seen * kLeafInPlace < blocks; ++i) {
-    const std::span<const uint8_t> a(keys.data() + size_t(order[i - 1]) * k, k), b(keys.data() + size_t(order[i]) * k, k);
-    if (compare_keys(a, b) != 0) ++keys_seen;
+    if (compare_keys({keys.data() + (i - 1) * k, k}, {keys.data() + i * k, k}) != 0) ++keys_seen;
   }
   return keys_seen * kLeafInPlace >= blocks;
 }
@@ -60,7 +59,6 @@ NdxStatus NdxFile::apply_queue() const {
   std::vector<uint32_t> records = std::move(im.queued_records);
   im.drop_queue();
   const size_t k = im.key_length();
-  const size_t m = records.size();
   const NdxKey last_key(keys.end() - static_cast<std::ptrdiff_t>(k), keys.end());
   const uint32_t last_record = records.back();
 
@@ -70,9 +68,8 @@ NdxStatus NdxFile::apply_queue() const {
     ~Applying() { flag = false; }
   } applying(im.applying);
 
-  const std::vector<uint32_t> order = m > 1 ? im.key_order(keys, records) : std::vector<uint32_t>{0};
-  const NdxStatus status = im.written_afresh(keys, order) ? self.merge_queue(keys, records, order)
-                                                          : self.merge_in_place(keys, records, order);
+  im.sort_queue(keys, records);
+  const NdxStatus status = im.written_afresh(keys) ? self.merge_queue(keys, records) : self.merge_in_place(keys, records);
   if (!status.ok) {
     im.damaged = true;
     im.reset_cursor();

@@ -79,14 +79,13 @@ struct NdxFile::Impl {
     queued_keys.clear();
     queued_records.clear();
   }
-  // Where each entry of `keys` (back to back) and `records` stands in
-  // (key, record) order: the positions of the entries, sorted
-  // (ndx_rebuild.cpp).
-  std::vector<uint32_t> key_order(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records) const;
+  // Puts the entries of `keys` (back to back) and `records` in (key,
+  // record) order (ndx_rebuild.cpp).
+  void sort_queue(std::vector<uint8_t>& keys, std::vector<uint32_t>& records) const;
   // ---- ndx_append_queue.cpp ----
-  // Whether the queue (keys back to back, `order` their sorted positions)
-  // goes in with the tree written afresh rather than where it stands.
-  bool written_afresh(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& order) const;
+  // Whether the queue (its keys back to back, sorted) goes in with the tree
+  // written afresh rather than where it stands.
+  bool written_afresh(const std::vector<uint8_t>& keys) const;
   // ---- ndx_merge.cpp ----
   // The blocks of the tree's leaves, in key order (the interior blocks read
   // once each, not kept); false on damage.

@@ -142,8 +142,7 @@ bool NdxFile::Impl::create_new_file(NdxBlockFile* out, std::string* temp, NdxSta
   return false;
 }
 
-NdxStatus NdxFile::merge_queue(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records,
-                               const std::vector<uint32_t>& order) {
+NdxStatus NdxFile::merge_queue(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records) {
   Impl& im = *impl_;
   const size_t k = im.key_length();
   const size_t e = im.header.entry_size;
@@ -189,9 +188,9 @@ NdxStatus NdxFile::merge_queue(const std::vector<uint8_t>& keys, const std::vect
   Entry next{};  // and it, when q < m
   auto take_queued = [&] {
     if (q < m) {
-      next.key = keys.data() + size_t(order[q]) * k;
+      next.key = keys.data() + q * k;
       next.order = order_of(next.key);
-      next.record = records[order[q]];
+      next.record = records[q];
     }
   };
   take_queued();

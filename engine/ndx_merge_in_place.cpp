@@ -57,14 +57,13 @@ std::vector<NdxNode> cut_interior(const NdxNode& whole, const std::vector<size_t
 
 }  // namespace
 
-NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records,
-                                  const std::vector<uint32_t>& order) {
+NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records) {
   Impl& im = *impl_;
   const size_t k = im.key_length();
   const size_t most = im.header.keys_per_block;
   const size_t m = records.size();
-  auto queued_key = [&](size_t i) { return Key(keys.data() + size_t(order[i]) * k, k); };
-  auto queued_record = [&](size_t i) { return records[order[i]]; };
+  auto queued_key = [&](size_t i) { return Key(keys.data() + i * k, k); };
+  auto queued_record = [&](size_t i) { return records[i]; };
   im.forget_leaf_hints();
   struct Uncached {
     bool& flag;

@@ -202,12 +202,22 @@ std::string ndx_folder_of(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-std::vector<uint32_t> NdxFile::Impl::key_order(const std::vector<uint8_t>& keys,
-                                               const std::vector<uint32_t>& records) const {
-  const std::vector<SortItem> items = sort_entries(header.numeric, key_length(), keys, records);
-  std::vector<uint32_t> order(items.size());
-  for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
-  return order;
+void NdxFile::Impl::sort_queue(std::vector<uint8_t>& keys, std::vector<uint32_t>& records) const {
+  const size_t k = key_length();
+  const size_t n = records.size();
+  if (n < 2) return;
+  const std::vector<SortItem> items = sort_entries(header.numeric, k, keys, records);
+  // A key that is all in its prefix is made from it, read in order; a
+  // longer one (or a NaN, whose bits the prefix does not keep) is copied.
+  std::vector<uint8_t> sorted(keys.size());
+  const bool in_prefix = header.numeric || k <= 8;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* out = sorted.data() + i * k;
+    if (in_prefix && items[i].prefix != ~uint64_t{0}) key_of_prefix(header.numeric, items[i].prefix, k, out);
+    else std::memcpy(out, keys.data() + size_t(items[i].index) * k, k);
+    records[i] = items[i].record;
+  }
+  keys.swap(sorted);
 }
 
 NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -84,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"into_a_lone_leaf", true, 20, 5, 900, 5, 1.3},
         // A few leaves each take a few entries, all over the tree.
         MergeCase{"scattered", false, 20000, 4000, 1200, 4000, 1.15},
+        // Many entries of a few keys in a large tree: each key's go where
+        // it stands, the rest of the tree untouched.
+        MergeCase{"few_keys_of_many_entries", true, 40000, 400, 2400, 40, 1.1},
         // A long run at one key: many new leaves under one parent, which
         // splits, and its parents, up to a new root.
         MergeCase{"one_long_run", true, 30000, 3, 3600, 1, 1.05},
@@ -118,6 +122,33 @@ TEST(NdxAppendMerge, TheTreeWrittenAfreshIsTheFileARebuildWrites) {
   EXPECT_EQ(ndx_test::read_bytes(dir.file("A.NDX")), ndx_test::read_bytes(dir.file("B.NDX")));
 }
 
+// A tree written afresh reads every leaf on the way: one whose keys fall
+// (a damaged file) is reported, and the index file stays as it was, with
+// no new file left beside it.
+TEST(NdxAppendMerge, ALeafOutOfOrderStopsTheTreeWrittenAfresh) {
+  ndx_test::ScratchDir dir;
+  const std::string path = dir.file("D.NDX");
+  std::unique_ptr<NdxFile> ndx;
+  ASSERT_TRUE(NdxFile::create(path, "K", false, 6, false, &ndx).ok);
+  Entries all;
+  for (uint32_t r = 1; r <= 3000; ++r) all.emplace_back(text(int(r)), r);
+  ASSERT_TRUE(ndx->rebuild(all).ok);
+  ndx.reset();
+  // The keys of the first leaf's first two entries swapped.
+  std::vector<uint8_t> bytes = ndx_test::read_bytes(path);
+  const size_t first = 512 + 4 + 8, second = first + 16;
+  std::swap_ranges(bytes.begin() + first, bytes.begin() + first + 6, bytes.begin() + second);
+  ndx_test::write_bytes(path, bytes);
+
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  for (uint32_t r = 3001; r <= 6000; ++r) ASSERT_TRUE(ndx->append(text(int(r)), r).ok);
+  const NdxStatus st = ndx->flush();
+  EXPECT_FALSE(st.ok);
+  EXPECT_NE(st.message.find("out of order"), std::string::npos) << st.message;
+  EXPECT_EQ(ndx_test::read_bytes(path), bytes);
+  EXPECT_FALSE(std::filesystem::exists(path + ".NEW"));
+}
+
 // An index left behind by its table may hold the very entry a table's
 // append brings: that is reported when the queue goes in, and the index
 // wants a rebuild; an entry of a record above its table's count (left over
@@ -144,6 +175,16 @@ TEST(NdxAppendMerge, AnAppendAlreadyInTheIndexIsReportedWhenTheQueueGoesIn) {
   EXPECT_FALSE(st.ok);
   EXPECT_NE(st.message.find("already in the index"), std::string::npos) << st.message;
   EXPECT_FALSE(ndx->insert(ndx_number_key(7), 1).ok) << "changes wait for a rebuild";
+
+  // The same among many, which write the tree afresh.
+  ASSERT_TRUE(ndx->rebuild({{ndx_number_key(1), 1}, {ndx_number_key(2), 2}, {ndx_number_key(5), 90}}).ok);
+  ndx.reset();
+  ASSERT_TRUE(NdxFile::open(path, &ndx).ok);
+  ASSERT_TRUE(ndx->append(ndx_number_key(2), 2).ok);
+  for (uint32_t r = 100; r < 2100; ++r) ASSERT_TRUE(ndx->append(ndx_number_key(r % 7), r).ok);
+  const NdxStatus many = ndx->flush();
+  EXPECT_FALSE(many.ok);
+  EXPECT_NE(many.message.find("already in the index"), std::string::npos) << many.message;
 }
 
 }  // namespace
