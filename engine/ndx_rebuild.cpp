@@ -206,15 +206,25 @@ void NdxFile::Impl::sort_queue(std::vector<uint8_t>& keys, std::vector<uint32_t>
   const size_t k = key_length();
   const size_t n = records.size();
   if (n < 2) return;
-  const std::vector<SortItem> items = sort_entries(header.numeric, k, keys, records);
-  // A key that is all in its prefix is made from it, read in order; a
-  // longer one (or a NaN, whose bits the prefix does not keep) is copied.
+  if (header.numeric || k <= 8) {
+    // Keys all in their prefix: sorted as 12-byte entries and written back
+    // from them, in place.
+    SortItems<PrefixEntry> whole(n);
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* key = keys.data() + i * k;
+      whole[i] = {header.numeric ? ndx_number_order(std::span(key, 8)) : ndx_text_order(key, k), records[i]};
+    }
+    radix_sort(whole);
+    for (size_t i = 0; i < n; ++i) {
+      key_of_prefix(header.numeric, whole[i].prefix, k, keys.data() + i * k);
+      records[i] = whole[i].record;
+    }
+    return;
+  }
+  const std::vector<SortItem> items = sort_entries(false, k, keys, records);
   std::vector<uint8_t> sorted(keys.size());
-  const bool in_prefix = header.numeric || k <= 8;
   for (size_t i = 0; i < n; ++i) {
-    uint8_t* out = sorted.data() + i * k;
-    if (in_prefix && items[i].prefix != ~uint64_t{0}) key_of_prefix(header.numeric, items[i].prefix, k, out);
-    else std::memcpy(out, keys.data() + size_t(items[i].index) * k, k);
+    std::memcpy(sorted.data() + i * k, keys.data() + size_t(items[i].index) * k, k);
     records[i] = items[i].record;
   }
   keys.swap(sorted);
