@@ -9,12 +9,13 @@
 //  - A few beside the tree go in where it stands, a leaf at a time: each
 //    leaf that takes entries takes all of its own together, with the new
 //    leaves they need (ndx_merge_in_place.cpp).
-//  - Many (at least kBulk, and an eighth of the entries the tree may hold)
-//    go in with the tree written afresh: its leaves read in order and the
-//    queued entries, sorted, merged in among theirs as they pass, into full
-//    leaves of a new file renamed over the index (ndx_merge.cpp), which the
-//    next sync of the index makes lasting. That costs a pass over the tree,
-//    but far less than the inserts would.
+//  - Many (at least kBulk, and an eighth of the entries the tree may hold
+//    or keys enough to change most of its leaves) go in with the tree
+//    written afresh: its leaves read in order and the queued entries,
+//    sorted, merged in among theirs as they pass, into full leaves of a new
+//    file renamed over the index (ndx_merge.cpp), which the next sync of
+//    the index makes lasting. That costs a pass over the tree, but far less
+//    than the inserts would, and less than changing most leaves in place.
 //
 // Either way the cursor ends on the last queued entry, as an insert leaves
 // it. A failure (a damaged block met on the way) marks the index damaged,
