@@ -1,5 +1,5 @@
 // Many queued appends go into the tree by writing it afresh: the leaves of
-// the tree are read in key order, a MiB of consecutive blocks at a time, and
+// the tree are read in key order, a run of consecutive blocks at a time, and
 // the queued entries (sorted) merged in among their entries as they pass.
 // The merged entries fill new leaves to the brim in a new file, and the
 // levels above are written as a rebuild writes them (ndx_rebuild.cpp), so
@@ -23,8 +23,9 @@
 namespace engine {
 namespace {
 
-// Blocks read from the old file at once: a MiB.
-constexpr size_t kBlocksPerRead = 2048;
+// Blocks read from the old file at once (256 KiB: several indexes may be
+// written afresh side by side).
+constexpr size_t kBlocksPerRead = 512;
 
 uint32_t get32(const uint8_t* at) {
   return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;

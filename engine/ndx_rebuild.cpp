@@ -208,13 +208,18 @@ void NdxFile::Impl::sort_queue(std::vector<uint8_t>& keys, std::vector<uint32_t>
   if (n < 2) return;
   if (header.numeric || k <= 8) {
     // Keys all in their prefix: sorted as 12-byte entries and written back
-    // from them, in place.
+    // from them (the queue given back meanwhile, so that several indexes
+    // may sort side by side in little memory).
     SortItems<PrefixEntry> whole(n);
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* key = keys.data() + i * k;
       whole[i] = {header.numeric ? ndx_number_order(std::span(key, 8)) : ndx_text_order(key, k), records[i]};
     }
+    give_back(keys);
+    give_back(records);
     radix_sort(whole);
+    keys.resize(n * k);
+    records.resize(n);
     for (size_t i = 0; i < n; ++i) {
       key_of_prefix(header.numeric, whole[i].prefix, k, keys.data() + i * k);
       records[i] = whole[i].record;
