@@ -30,9 +30,10 @@ namespace {
 constexpr size_t kBulk = 1024;
 
 // What a leaf that takes entries in place costs (its descent, the blocks
-// changed and written apart from the others) against a leaf passed on the
-// way when the tree is written afresh.
-constexpr uint64_t kLeafInPlace = 4;
+// changed and written apart from the others, and their sync, each a
+// scattered write) against a leaf passed on the way when the tree is
+// written afresh, a large tree in parts: some 35 against 0.8 microseconds.
+constexpr uint64_t kLeafInPlace = 40;
 
 }  // namespace
 

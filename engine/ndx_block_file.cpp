@@ -50,8 +50,9 @@ NdxQuietWrites::NdxQuietWrites() {
 NdxQuietWrites::~NdxQuietWrites() { --quiet_depth; }
 NdxQuietWrites::Held NdxQuietWrites::held() const { return quiet_held; }
 void NdxQuietWrites::tell(const Held& held) {
-  for (size_t i = 0; i < held.syncs; ++i) count_file_synced();
-  for (size_t i = 0; i < held.writes; ++i) notify_write();
+  // Through the calling thread's own holding back, if it has one.
+  for (size_t i = 0; i < held.syncs; ++i) observe_sync();
+  for (size_t i = held.syncs; i < held.writes; ++i) observe_write();
 }
 
 bool ndx_rename_file(const std::string& from, const std::string& to) {
@@ -179,7 +180,7 @@ void NdxBlockFile::start_sync() {
   if (fd_ >= 0 && written_) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-void NdxBlockFile::start_sync(uint32_t block, size_t bytes) {
+void NdxBlockFile::start_sync(uint32_t block, size_t bytes) const {
   if (fd_ >= 0) ::sync_file_range(fd_, offset_of(block), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
 }
 

@@ -73,8 +73,8 @@ class NdxBlockFile {
   // Starts writing what was written to the disk and returns at once: a
   // sync after it has less to wait for.
   void start_sync();
-  // The same for `bytes` from the start of `block` only.
-  void start_sync(uint32_t block, size_t bytes);
+  // The same for `bytes` from the start of `block` only (from any thread).
+  void start_sync(uint32_t block, size_t bytes) const;
 
  private:
   int fd_ = -1;
