@@ -10,12 +10,12 @@
 //    leaf that takes entries takes all of its own together, with the new
 //    leaves they need (ndx_merge_in_place.cpp).
 //  - Many (at least kBulk, and an eighth of the entries the tree may hold
-//    or keys enough to change most of its leaves) go in with the tree
+//    or keys enough to change a fortieth of its leaves) go in with the tree
 //    written afresh: its leaves read in order and the queued entries,
 //    sorted, merged in among theirs as they pass, into full leaves of a new
 //    file renamed over the index (ndx_merge.cpp), which the next sync of
 //    the index makes lasting. That costs a pass over the tree, but far less
-//    than the inserts would, and less than changing most leaves in place.
+//    than the inserts would, and less than changing many leaves in place.
 //
 // Either way the cursor ends on the last queued entry, as an insert leaves
 // it. A failure (a damaged block met on the way) marks the index damaged,
@@ -44,8 +44,8 @@ bool NdxFile::Impl::written_afresh(const std::vector<uint8_t>& keys) const {
   const uint64_t blocks = header.block_count;
   if (uint64_t(m) * 8 >= blocks * header.keys_per_block) return true;
   // Each key's appends go after its last entry, so the leaves they change
-  // are at most the keys queued: when those are many beside the tree, most
-  // of its leaves change anyway.
+  // are at most the keys queued: when those changes would cost more than a
+  // pass over the tree, the tree is written afresh.
   uint64_t keys_seen = 1;
   for (size_t i = 1; i < m && keys_seen * kLeafInPlace < blocks; ++i) {
     if (compare_keys({keys.data() + (i - 1) * k, k}, {keys.data() + i * k, k}) != 0) ++keys_seen;

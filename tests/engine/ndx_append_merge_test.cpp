@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"scattered", false, 20000, 4000, 1200, 4000, 1.15},
         // Many entries of a few keys in a large tree: each key's go where
         // it stands, the rest of the tree untouched.
-        MergeCase{"few_keys_of_many_entries", true, 40000, 400, 2400, 40, 1.1},
+        MergeCase{"few_keys_of_many_entries", true, 40000, 400, 2400, 20, 1.1},
         // A long run at one key: many new leaves under one parent, which
         // splits, and its parents, up to a new root.
         MergeCase{"one_long_run", true, 30000, 3, 3600, 1, 1.05},
