@@ -36,10 +36,11 @@ std::vector<NdxStatus> NdxFile::flush_together(std::span<NdxFile* const> files, 
         NdxFile& f = *files[many[j]];
         status[many[j]] = f.flush();
         // Its file on the disk while the others are still written (a new
-        // file renamed in waits for its folder's sync, in sync_together(),
-        // which reports a failure here).
+        // file renamed in waits for its folder's sync, in sync_together()).
+        // A failed sync is reported here: the next one may not say so again.
         std::string why;
-        if (sync_early && status[many[j]].ok) f.impl_->file.sync_written(&why);
+        if (sync_early && status[many[j]].ok && !f.impl_->file.sync_written(&why))
+          status[many[j]] = f.impl_->failure(why);
       }
       held[part] = quiet.held();
     });
