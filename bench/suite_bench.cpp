@@ -534,6 +534,10 @@ int main(int argc, char** argv) {
       if (postings == kLarge) {
         appends(s, books);
         reindex_and_pack(s, books);
+        for (const StepMemory& m : in_process) {
+          add_row("private memory: " + m.step + ", in this process", kLarge, mib_text(m.peak), "", "", "",
+                  "< 32 MiB", judged(double(m.peak.anon_kib) < 32 * kMiB));
+        }
       }
       fs::remove_all(books);
       continue;
