@@ -4,18 +4,22 @@
 // of several rounds. Prints one table (Markdown), then what the figures
 // were checked against.
 //
-// usage: suite_bench WORK_DIR BUILD_DIR [--sizes N,N,...] [--no-journal-peers]
+// usage: suite_bench WORK_DIR BUILD_DIR [--sizes N,N,...] [--no-journal-peers] [--engine]
 //   WORK_DIR   scratch space (a few gigabytes at 1,000,000 postings); emptied first
 //   BUILD_DIR  the build tree: its tools/books, ledger/ledger, extrarep/extrarep
 //   --sizes    other sizes than 10000,100000,1000000 (a quick look: --sizes 10000)
 //   --no-journal-peers   leave out hledger and ledger-cli (they take minutes)
+//   --engine   only the engine's rows: the walks and finds, and at 1,000,000
+//              postings the appends, the reindex and the pack
 // The peers: libsqlite3 (linked in), /usr/bin/hledger, /usr/bin/ledger
 // (bench/install-peers puts them on the machine).
 //
 // The engine's side against hledger and ledger-cli is suite_sum_accounts,
 // beside this program (sum_accounts.cpp). suite_bench --reindex DIR and
 // --pack DIR are the reindex and the pack as processes of their own, for
-// their memory.
+// their memory; suite_bench --append DIR appends the 100,000 postings of the
+// appends' rows to the books in DIR and prints the time (to look into it
+// with a profiler).
 #include <unistd.h>
 
 #include <chrono>
@@ -481,13 +485,20 @@ std::vector<long> parse_sizes(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--append") == 0) {
+    if (d4engine_start() < 0) return 1;
+    const double seconds = append_postings(argv[2], kAppends);
+    if (seconds < 0) return 1;
+    std::printf("%.3f s\n", seconds);
+    return 0;
+  }
   if (argc == 3 && (std::strcmp(argv[1], "--reindex") == 0 || std::strcmp(argv[1], "--pack") == 0)) {
     if (d4engine_start() < 0) return 1;
     const bool pack = std::strcmp(argv[1], "--pack") == 0;
     return (pack ? pack_postings(argv[2]) : reindex_postings(argv[2])) < 0 ? 1 : 0;
   }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: suite_bench WORK_DIR BUILD_DIR [--sizes N,N,...] [--no-journal-peers]\n");
+    std::fprintf(stderr, "usage: suite_bench WORK_DIR BUILD_DIR [--sizes N,N,...] [--no-journal-peers] [--engine]\n");
     return 2;
   }
   Setup s;
@@ -495,11 +506,14 @@ int main(int argc, char** argv) {
   s.build = fs::absolute(argv[2]);
   s.self = fs::read_symlink("/proc/self/exe");
   std::vector<long> sizes{10'000, 100'000, kLarge};
+  bool engine_only = false;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
       sizes = parse_sizes(argv[++i]);
     } else if (std::strcmp(argv[i], "--no-journal-peers") == 0) {
       s.journal_peers = false;
+    } else if (std::strcmp(argv[i], "--engine") == 0) {
+      engine_only = true;
     } else {
       std::fprintf(stderr, "suite_bench: unknown option %s\n", argv[i]);
       return 2;
@@ -516,6 +530,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "suite_bench: %ld postings\n", postings);
     const fs::path books = make_books(s, postings);
     walks_and_finds(books, postings);
+    if (engine_only) {
+      if (postings == kLarge) {
+        appends(s, books);
+        reindex_and_pack(s, books);
+        for (const StepMemory& m : in_process) {
+          add_row("private memory: " + m.step + ", in this process", kLarge, mib_text(m.peak), "", "", "",
+                  "< 32 MiB", judged(double(m.peak.anon_kib) < 32 * kMiB));
+        }
+      }
+      fs::remove_all(books);
+      continue;
+    }
     peers_now = {};
     sums_against_sqlite(s, books, postings);
     journal_peers(s, books, postings);

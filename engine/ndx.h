@@ -134,6 +134,14 @@ class NdxFile {
   // Waits until what was written to the file is on the disk; costs nothing
   // when nothing was written since the last sync.
   NdxStatus sync();
+  // flush() and sync() of several indexes at once (a table's, at close and
+  // whenever it is flushed): the queued appends of each go in on a thread of
+  // its own when several have many (with `sync_early`, each file synced
+  // there as soon as it is written: a sync_together() is to follow), and the
+  // files are synced together, each folder once for the new files renamed
+  // into it. The status of each.
+  static std::vector<NdxStatus> flush_together(std::span<NdxFile* const> files, bool sync_early = false);
+  static std::vector<NdxStatus> sync_together(std::span<NdxFile* const> files);
   // True when changes wait for flush() (false again after a failed one:
   // the failure was reported, and only close tries once more); queued
   // appends count.
@@ -209,7 +217,8 @@ class NdxFile {
                         uint32_t record_bound, Durability durability, std::string why);
   // The queued appends merged into the tree as it is read, leaf by leaf,
   // written afresh into a new file (ndx_merge.cpp).
-  NdxStatus merge_queue(std::vector<uint8_t> keys, std::vector<uint32_t> records);
+  // The queued entries in (key, record) order.
+  NdxStatus merge_queue(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records);
   // The queued appends put into the tree where it stands, a leaf at a time
   // (ndx_merge_in_place.cpp).
   NdxStatus merge_in_place(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -21,7 +22,44 @@ bool errno_fail(std::string* why, const char* what) {
 
 off_t offset_of(uint32_t block) { return static_cast<off_t>(block) * static_cast<off_t>(kNdxBlockSize); }
 
+// The writes and syncs of this thread held back from the observer, while
+// an NdxQuietWrites lives (quiet_depth > 0).
+thread_local int quiet_depth = 0;
+thread_local NdxQuietWrites::Held quiet_held;
+
+void observe_write() {
+  if (quiet_depth > 0) ++quiet_held.writes;
+  else notify_write();
+}
+
+void observe_sync() {
+  if (quiet_depth > 0) {
+    ++quiet_held.syncs;
+    ++quiet_held.writes;
+  } else {
+    count_file_synced();
+    notify_write();
+  }
+}
+
 }  // namespace
+
+NdxQuietWrites::NdxQuietWrites() {
+  if (quiet_depth++ == 0) quiet_held = Held{};
+}
+NdxQuietWrites::~NdxQuietWrites() { --quiet_depth; }
+NdxQuietWrites::Held NdxQuietWrites::held() const { return quiet_held; }
+void NdxQuietWrites::tell(const Held& held) {
+  // Through the calling thread's own holding back, if it has one.
+  for (size_t i = 0; i < held.syncs; ++i) observe_sync();
+  for (size_t i = held.syncs; i < held.writes; ++i) observe_write();
+}
+
+bool ndx_rename_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  observe_write();
+  return true;
+}
 
 NdxBlockFile::~NdxBlockFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -97,7 +135,7 @@ bool NdxBlockFile::write(uint32_t block, std::span<const uint8_t> bytes, std::st
 
 void NdxBlockFile::note_written() {
   written_ = true;
-  notify_write();
+  observe_write();
 }
 
 bool NdxBlockFile::write_unobserved(uint32_t block, std::span<const uint8_t> bytes, std::string* why) const {
@@ -125,15 +163,14 @@ bool NdxBlockFile::resize(uint64_t blocks, std::string* why) {
   }
   if (::ftruncate(fd_, static_cast<off_t>(blocks * kNdxBlockSize)) != 0) return errno_fail(why, "cannot resize");
   written_ = true;
-  notify_write();
+  observe_write();
   return true;
 }
 
 bool NdxBlockFile::sync(std::string* why) {
   if (::fsync(fd_) != 0) return errno_fail(why, "cannot sync");
   written_ = false;
-  count_file_synced();
-  notify_write();
+  observe_sync();
   return true;
 }
 
@@ -141,6 +178,10 @@ bool NdxBlockFile::sync_written(std::string* why) { return !written_ || sync(why
 
 void NdxBlockFile::start_sync() {
   if (fd_ >= 0 && written_) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+void NdxBlockFile::start_sync(uint32_t block, size_t bytes) const {
+  if (fd_ >= 0) ::sync_file_range(fd_, offset_of(block), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace engine

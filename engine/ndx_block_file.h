@@ -10,6 +10,32 @@
 
 namespace engine {
 
+// While one lives on a thread, the writes, resizes, renames and syncs of
+// index files made on that thread are counted here rather than told to the
+// write observer and the count of files synced (neither is safe to use from
+// several threads at once); the thread that started the work tells them
+// afterwards, in a row (tell()). For indexes changed side by side, a thread
+// each.
+class NdxQuietWrites {
+ public:
+  struct Held {
+    size_t writes = 0;  // syncs among them
+    size_t syncs = 0;
+  };
+  NdxQuietWrites();
+  ~NdxQuietWrites();
+  NdxQuietWrites(const NdxQuietWrites&) = delete;
+  NdxQuietWrites& operator=(const NdxQuietWrites&) = delete;
+  Held held() const;
+  // Counts `held`'s syncs and tells the observer of its writes, on the
+  // calling thread.
+  static void tell(const Held& held);
+};
+
+// Renames `from` over `to` (one step: `to` is the old file or the new),
+// told to the write observer as a write.
+bool ndx_rename_file(const std::string& from, const std::string& to);
+
 class NdxBlockFile {
  public:
   NdxBlockFile() = default;
@@ -47,6 +73,8 @@ class NdxBlockFile {
   // Starts writing what was written to the disk and returns at once: a
   // sync after it has less to wait for.
   void start_sync();
+  // The same for `bytes` from the start of `block` only (from any thread).
+  void start_sync(uint32_t block, size_t bytes) const;
 
  private:
   int fd_ = -1;

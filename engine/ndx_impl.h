@@ -41,6 +41,10 @@ void give_back(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
 
+// The folder part of a path ("" for none): files of one folder share a sync
+// (ndx_rebuild.cpp).
+std::string ndx_folder_of(const std::string& path);
+
 struct NdxFile::Impl {
   struct Step {
     uint32_t block = 0;
@@ -75,10 +79,13 @@ struct NdxFile::Impl {
     queued_keys.clear();
     queued_records.clear();
   }
-  // Where each entry of `keys` (back to back) and `records` stands in
-  // (key, record) order: the positions of the entries, sorted
-  // (ndx_rebuild.cpp).
-  std::vector<uint32_t> key_order(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& records) const;
+  // Puts the entries of `keys` (back to back) and `records` in (key,
+  // record) order (ndx_rebuild.cpp).
+  void sort_queue(std::vector<uint8_t>& keys, std::vector<uint32_t>& records) const;
+  // ---- ndx_append_queue.cpp ----
+  // Whether the queue (its keys back to back, sorted) goes in with the tree
+  // written afresh rather than where it stands.
+  bool written_afresh(const std::vector<uint8_t>& keys) const;
   // ---- ndx_merge.cpp ----
   // The blocks of the tree's leaves, in key order (the interior blocks read
   // once each, not kept); false on damage.

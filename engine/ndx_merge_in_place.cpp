@@ -62,9 +62,8 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
   const size_t k = im.key_length();
   const size_t most = im.header.keys_per_block;
   const size_t m = records.size();
-  const std::vector<uint32_t> order = m > 1 ? im.key_order(keys, records) : std::vector<uint32_t>{0};
-  auto queued_key = [&](size_t i) { return Key(keys.data() + size_t(order[i]) * k, k); };
-  auto queued_record = [&](size_t i) { return records[order[i]]; };
+  auto queued_key = [&](size_t i) { return Key(keys.data() + i * k, k); };
+  auto queued_record = [&](size_t i) { return records[i]; };
   im.forget_leaf_hints();
   struct Uncached {
     bool& flag;
@@ -159,6 +158,9 @@ NdxStatus NdxFile::merge_in_place(const std::vector<uint8_t>& keys, const std::v
         return lo;
       };
       for (; end < m && (bound.empty() || im.compare_keys(queued_key(end), bound) < 0); ++end) {
+        // A key taken already (past the first entry) goes where the one
+        // before it went.
+        if (end > i + 1 && im.compare_keys(queued_key(end), queued_key(end - 1)) == 0) continue;
         const size_t low = slot_where(queued_key(end), false), high = slot_where(queued_key(end), true);
         // A key that separators equal may go to any child from the first of
         // them to the one after the last: its record decides, and the next

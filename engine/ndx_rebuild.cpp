@@ -20,6 +20,7 @@
 #include "engine/dbf_file.h"
 #include "engine/ndx_block_writer.h"
 #include "engine/ndx_impl.h"
+#include "engine/ndx_key_order.h"
 #include "engine/ndx_workers.h"
 
 namespace engine {
@@ -28,31 +29,11 @@ namespace {
 // Leaves a thread writes at the least (a million entries make some 32,000).
 constexpr size_t kLeastLeafPart = 2048;
 
-// The folder part of a path ("" for none): files of one folder share a sync.
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 struct SortItem {
   uint64_t prefix;
   uint32_t record;
   uint32_t index;
 };
-
-// Orders as compare_keys does: -0 with +0, NaN above every number.
-uint64_t number_order(std::span<const uint8_t> key) {
-  const double d = ndx_key_number(key);
-  if (std::isnan(d)) return ~uint64_t{0};
-  const uint64_t bits = std::bit_cast<uint64_t>(d == 0 ? 0.0 : d);
-  return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
-}
-
-uint64_t text_order(const uint8_t* key, size_t k) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < 8; ++i) v = v << 8 | (i < k ? key[i] : 0);
-  return v;
-}
 
 // Sorts by (prefix, record) when the prefix is the whole key: a stable
 // byte-at-a-time radix sort, by record first (skipped when the records come
@@ -192,7 +173,7 @@ std::vector<SortItem> sort_entries(bool numeric, size_t k, const std::vector<uin
   std::vector<SortItem> items(total);
   for (size_t i = 0; i < total; ++i) {
     const uint8_t* key = flat.data() + i * k;
-    items[i].prefix = numeric ? number_order(std::span(key, 8)) : text_order(key, k);
+    items[i].prefix = numeric ? ndx_number_order(std::span(key, 8)) : ndx_text_order(key, k);
     items[i].record = records[i];
     items[i].index = static_cast<uint32_t>(i);
   }
@@ -216,12 +197,42 @@ void put32(std::span<uint8_t> b, size_t at, uint32_t v) {
 
 }  // namespace
 
-std::vector<uint32_t> NdxFile::Impl::key_order(const std::vector<uint8_t>& keys,
-                                               const std::vector<uint32_t>& records) const {
-  const std::vector<SortItem> items = sort_entries(header.numeric, key_length(), keys, records);
-  std::vector<uint32_t> order(items.size());
-  for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
-  return order;
+std::string ndx_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+void NdxFile::Impl::sort_queue(std::vector<uint8_t>& keys, std::vector<uint32_t>& records) const {
+  const size_t k = key_length();
+  const size_t n = records.size();
+  if (n < 2) return;
+  if (header.numeric || k <= 8) {
+    // Keys all in their prefix: sorted as 12-byte entries and written back
+    // from them (the queue given back meanwhile, so that several indexes
+    // may sort side by side in little memory).
+    SortItems<PrefixEntry> whole(n);
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* key = keys.data() + i * k;
+      whole[i] = {header.numeric ? ndx_number_order(std::span(key, 8)) : ndx_text_order(key, k), records[i]};
+    }
+    give_back(keys);
+    give_back(records);
+    radix_sort(whole);
+    keys.resize(n * k);
+    records.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      key_of_prefix(header.numeric, whole[i].prefix, k, keys.data() + i * k);
+      records[i] = whole[i].record;
+    }
+    return;
+  }
+  const std::vector<SortItem> items = sort_entries(false, k, keys, records);
+  std::vector<uint8_t> sorted(keys.size());
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(sorted.data() + i * k, keys.data() + size_t(items[i].index) * k, k);
+    records[i] = items[i].record;
+  }
+  keys.swap(sorted);
 }
 
 NdxStatus NdxFile::rebuild(std::vector<std::pair<std::vector<uint8_t>, uint32_t>> entries) {
@@ -288,7 +299,7 @@ NdxStatus NdxFile::rebuild_tree(std::vector<uint8_t> keys_in, std::vector<uint32
     ndx_run_parts(ndx_worker_parts(total, kLeastSortPart), total, [&](size_t, size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
         const uint8_t* key = flat.data() + i * k;
-        whole[i] = {im.header.numeric ? number_order(std::span(key, 8)) : text_order(key, k), record_in(i)};
+        whole[i] = {im.header.numeric ? ndx_number_order(std::span(key, 8)) : ndx_text_order(key, k), record_in(i)};
       }
     });
     give_back(flat);
@@ -392,52 +403,47 @@ NdxStatus NdxFile::finish_tree(NdxBlockFile out, const std::string& temp, std::v
   const size_t k = im.key_length();
   const size_t e = im.header.entry_size;
   const size_t most = im.header.keys_per_block;
-  // Interior levels until one block is left: the root. `level` keeps each
-  // block of the level below and its highest key.
+  // Interior levels until one block is left: the root. A level is its
+  // blocks (consecutive, from `first`) and the highest key of each, back to
+  // back in `tops`.
   NdxBlockWriter writer(out, static_cast<uint32_t>(1 + leaves));
-  struct Written {
-    uint32_t block;
-    NdxKey top;
-  };
-  std::vector<Written> level;
-  if (leaves > 1) {
-    level.reserve(leaves);
-    for (size_t leaf = 0; leaf < leaves; ++leaf)
-      level.push_back({static_cast<uint32_t>(1 + leaf), NdxKey(tops.begin() + static_cast<std::ptrdiff_t>(leaf * k),
-                                                               tops.begin() + static_cast<std::ptrdiff_t>((leaf + 1) * k))});
-  } else {
-    level.push_back({1, {}});
-  }
-  give_back(tops);
-  while (level.size() > 1) {
+  uint32_t first = 1;
+  size_t count = std::max<size_t>(leaves, 1);
+  if (leaves <= 1) tops.assign(k, 0);
+  std::vector<uint8_t> upper_tops;
+  while (count > 1) {
     const size_t fan = most + 1;
-    std::vector<size_t> sizes(level.size() / fan, fan);
-    if (const size_t rest = level.size() % fan) sizes.push_back(rest);
+    std::vector<size_t> sizes(count / fan, fan);
+    if (const size_t rest = count % fan) sizes.push_back(rest);
     if (sizes.size() > 1 && sizes.back() == 1) {
       --sizes[sizes.size() - 2];
       ++sizes.back();
     }
-    std::vector<Written> upper;
-    upper.reserve(sizes.size());
+    const uint32_t upper_first = writer.next_block();
+    upper_tops.resize(sizes.size() * k);
     size_t from = 0;
-    for (const size_t children : sizes) {
-      const uint32_t block = writer.next_block();
+    for (size_t u = 0; u < sizes.size(); ++u) {
+      const size_t children = sizes[u];
       std::span<uint8_t> out_block = writer.add();
       const size_t n = children - 1;
       put32(out_block, 0, static_cast<uint32_t>(n));
       for (size_t j = 0; j < children; ++j) {
         const size_t at = 4 + j * e;
-        put32(out_block, at, level[from + j].block);
-        if (j < n) std::memcpy(out_block.data() + at + 8, level[from + j].top.data(), k);
+        put32(out_block, at, first + static_cast<uint32_t>(from + j));
+        if (j < n) std::memcpy(out_block.data() + at + 8, tops.data() + (from + j) * k, k);
       }
-      upper.push_back({block, level[from + children - 1].top});
+      std::memcpy(upper_tops.data() + u * k, tops.data() + (from + children - 1) * k, k);
       from += children;
     }
-    level = std::move(upper);
+    tops.swap(upper_tops);
+    first = upper_first;
+    count = sizes.size();
   }
+  give_back(tops);
+  give_back(upper_tops);
 
   NdxHeader h = im.header;
-  h.root = level.front().block;
+  h.root = first;
   h.block_count = writer.next_block();
   if (!why.empty() || !writer.finish(&why) || !out.resize(h.block_count, &why) ||
       !out.write(0, ndx_encode_header(h), &why)) {
@@ -454,7 +460,7 @@ NdxStatus NdxFile::finish_tree(NdxBlockFile out, const std::string& temp, std::v
       im.take_rebuilt(std::move(out), h, record_bound);
       return NdxStatus::good();
     case Durability::at_next_sync:
-      if (!dbf_rename_file(temp, im.path)) break;
+      if (!ndx_rename_file(temp, im.path)) break;
       im.take_rebuilt(std::move(out), h, record_bound);
       im.rename_unsynced = true;
       return NdxStatus::good();
@@ -522,7 +528,7 @@ std::vector<NdxStatus> NdxFile::put_in_place(std::span<NdxFile* const> files) {
     }
     im.take_rebuilt(std::move(staged->file), staged->header, staged->record_bound);
     renamed.push_back(i);
-    const std::string folder = folder_of(im.path);
+    const std::string folder = ndx_folder_of(im.path);
     if (std::none_of(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; }))
       folders.emplace_back(folder, im.path);
   }
@@ -531,7 +537,7 @@ std::vector<NdxStatus> NdxFile::put_in_place(std::span<NdxFile* const> files) {
     // The renames are made, but may not last: the next sync tries again.
     for (const size_t i : renamed) {
       Impl& im = *files[i]->impl_;
-      if (folder_of(im.path) != folder) continue;
+      if (ndx_folder_of(im.path) != folder) continue;
       im.rename_unsynced = true;
       status[i] = im.failure("cannot sync its folder");
     }

@@ -159,27 +159,45 @@ int insert_keys(TableSlot& t, long recno, std::span<const uint8_t> record) {
   return result;
 }
 
-int flush_indexes(const TableSlot& t) {
-  int result = r4success;
+namespace {
+
+// The open index files of `t` (`dirty_only`: those with changes waiting).
+std::vector<NdxFile*> index_files(const TableSlot& t, bool dirty_only) {
+  std::vector<NdxFile*> files;
   for (int h : t.indexes) {
     IndexSlot& ix = engine_state().indexes[size_t(h)];
-    if (!ix.file) continue;
-    if (ix.file->dirty()) {
-      if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
-    }
+    if (ix.file && (!dirty_only || ix.file->dirty())) files.push_back(ix.file.get());
+  }
+  return files;
+}
+
+// Every index of `t` flushed together (`dirty_only`: those with changes
+// waiting; `sync_early`: a sync_indexes() follows), each failure reported.
+int flush_files(const TableSlot& t, bool dirty_only, bool sync_early) {
+  int result = r4success;
+  const std::vector<NdxFile*> files = index_files(t, dirty_only);
+  for (const NdxStatus& st : NdxFile::flush_together(files, sync_early))
+    if (!st.ok) result = flush_fail(st);
+  return result;
+}
+
+}  // namespace
+
+int flush_indexes(const TableSlot& t) {
+  int result = flush_files(t, true, false);
+  for (int h : t.indexes) {
+    IndexSlot& ix = engine_state().indexes[size_t(h)];
     // Appends a read put in by a rebuild left nothing dirty, but a new file.
-    if (keep_lock(ix) < 0) result = r4error;
+    if (ix.file && keep_lock(ix) < 0) result = r4error;
   }
   return result;
 }
 
 int sync_indexes(const TableSlot& t) {
   int result = r4success;
-  for (int h : t.indexes) {
-    IndexSlot& ix = engine_state().indexes[size_t(h)];
-    if (!ix.file) continue;
-    if (NdxStatus st = ix.file->sync(); !st.ok) result = fail(E4::write, st.message);
-  }
+  const std::vector<NdxFile*> files = index_files(t, false);
+  for (const NdxStatus& st : NdxFile::sync_together(files))
+    if (!st.ok) result = fail(E4::write, st.message);
   return result;
 }
 
@@ -243,15 +261,9 @@ int rebuild_indexes(int table) {
 int close_indexes(int table) {
   TableSlot* t = table_at(table);
   if (!t) return r4success;
-  int result = r4success;
-  for (int h : t->indexes) {
-    IndexSlot& ix = engine_state().indexes[size_t(h)];
-    if (ix.file) {
-      if (NdxStatus st = ix.file->flush(); !st.ok) result = flush_fail(st);
-      if (NdxStatus st = ix.file->sync(); !st.ok) result = fail(E4::write, st.message);
-    }
-    ix = IndexSlot{};
-  }
+  int result = flush_files(*t, false, true);
+  if (sync_indexes(*t) < 0) result = r4error;
+  for (int h : t->indexes) engine_state().indexes[size_t(h)] = IndexSlot{};
   t->indexes.clear();
   t->controlling = -1;
   t->synced_index = -1;

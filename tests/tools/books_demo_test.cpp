@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -118,5 +120,27 @@ TEST_P(DemoBooks, KeepTheLedgersRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallAndLarge, DemoBooks, ::testing::Values(-1L, 5000L));
+
+// The demo's postings go into their indexes by appends, queued and put in
+// several times over as they gather, the last at close with the four
+// indexes side by side: every index ends as the very file a reindex writes.
+TEST(DemoBooksIndexes, AreTheFilesAReindexWrites) {
+  ScratchDir scratch;
+  std::ostringstream out, err;
+  ASSERT_EQ(books_run({"demo", scratch.str(), "--postings", "400000"}, out, err), 0) << err.str();
+  const char* const names[] = {"PLX32.NDX", "PLX33.NDX", "PLX34.NDX", "PLX35.NDX",
+                               "NAM21.NDX", "NAM22.NDX", "NAM23.NDX"};
+  auto bytes_of = [&](const char* name) {
+    std::ifstream in(scratch.path() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::vector<std::string> appended;
+  for (const char* name : names) appended.push_back(bytes_of(name));
+  ASSERT_EQ(books_run({"reindex", scratch.str()}, out, err), 0) << err.str();
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_FALSE(appended[i].empty()) << names[i];
+    EXPECT_TRUE(appended[i] == bytes_of(names[i])) << names[i] << " differs from its reindex";
+  }
+}
 
 }  // namespace
