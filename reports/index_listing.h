@@ -1,55 +1,233 @@
 // The records of a walk through an index, in the walk's order, for the long
 // listings: the walk's record numbers are taken a batch at a time from the
-// index alone; a few threads read the batch's records and prepare what is
-// pure per-record work (the amounts and their columns), then this thread
-// visits each record in order, with what was prepared for it. At most one
-// batch of numbers and of prepared records is held.
+// index alone; a few threads read the batch's records and make each one's
+// line as far as it is pure per-record work (its texts and amounts, with
+// room left for a running balance), then this thread visits each record in
+// order and decides what prints: the headings, the totals, the running
+// balance. The lines it keeps are queued and go out in runs of whole
+// lines, their balances formatted by the threads, whenever something else
+// is about to print and at the end of each batch. At most one batch of
+// numbers and of lines is held.
 // REQUIRES: book_handles filled.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
+#include "engine/ndx_workers.h"
+#include "reports/line_text.h"
+#include "reports/report_frame.h"
 #include "reports/vat_order_records.h"
+#include "toolkit/w4.h"
 
-// `visit(TakenRecord, prepared)` for each record of `walk` until it returns
-// false; `prepare(record)` must touch nothing shared. Returns the record the
-// visit stopped at, or 0 when the walk ran to its end (or failed, reported).
-template <class Prepared, class Prepare, class Visit>
-uint32_t each_indexed_record(i4number_walk walk, Prepare prepare, Visit visit) {
-  constexpr size_t kBatch = 1 << 15;
-  const int table = book_handles.ledger_table;
-  std::vector<uint32_t> numbers(kBatch);
-  std::vector<Prepared> prepared;
-  // The batch's records, copied by the threads in the walk's order, so that
-  // this thread reads them one after another instead of all over the file.
-  std::vector<unsigned char> records;
-  size_t length = 0;
+// True when page_check (or a listing's own page break) is about to stop,
+// feed paper or print: the lines queued must go out first.
+inline bool page_break_due() {
+  return report_state.line_count > report_state.settings.page &&
+         (report_to_screen() || report_to_printer());
+}
+
+// One batch of records and the lines made of them. `Info` is what the
+// threads read of a record besides its line (its key, its amounts).
+template <class Info>
+class ListingLines {
+ public:
+  static constexpr size_t kBatch = 1 << 15;
+
+  explicit ListingLines(int width) : width_(size_t(std::max(width, 1))) {}
+
+  size_t size() const { return numbers_.size(); }
+  uint32_t number(size_t i) const { return numbers_[i]; }
+  const Info& info(size_t i) const { return infos_[i]; }
+  // Whether record i's line was made ahead (else the caller makes it by
+  // LineText, after flush).
+  bool has_line(size_t i) const { return entries_[i].size != 0; }
+
+  // Record i's line after the lines queued; with `figure` formatted in the
+  // room its line kept.
+  void queue(size_t i, double figure = 0) { queue_.push_back({uint32_t(i), figure}); }
+
+  // The lines queued, written in runs of whole lines.
+  void flush() {
+    if (queue_.empty()) return;
+    format_figures();
+    for (size_t k = 0; k < queue_.size();) {
+      const Entry& first = entries_[queue_[k].record];
+      size_t end = first.at + first.size, last = k;
+      while (last + 1 < queue_.size() && entries_[queue_[last + 1].record].at == end) {
+        ++last;
+        end += entries_[queue_[last].record].size;
+      }
+      write_run(k, last + 1, end);
+      k = last + 1;
+    }
+    queue_.clear();
+  }
+
+  // Record i, read again (for a line made the other way): valid until the
+  // next call.
+  TakenRecord record(size_t i) {
+    const uint32_t n = numbers_[i];
+    d4scan_numbers(book_handles.ledger_table, std::span(&n, 1), 1,
+                   [&](int, size_t, const d4scan_block& block) {
+                     again_.assign(block.bytes, block.bytes + block.length);
+                   });
+    return {again_.data(), again_.size()};
+  }
+
+  // Takes the batch `numbers` (moved in) and has a few threads read each
+  // record and call `build(bytes, length, HeldLine&)`, which returns its Info
+  // and puts its line together. False when the records could not be read
+  // (reported).
+  template <class Build>
+  bool take(std::vector<uint32_t>& numbers, Build build) {
+    numbers_.swap(numbers);
+    const size_t n = numbers_.size(), slot = width_ + 2;
+    entries_.assign(n, Entry{});
+    infos_.resize(n);
+    text_.resize(n * slot);
+    const int parts = d4scan_parts(long(n) * 4);
+    // Each part packs its lines from the slot of its first record: a line
+    // is at most a slot, so a part never reaches the next part's first.
+    std::vector<size_t> cursor(size_t(parts), std::numeric_limits<size_t>::max());
+    return d4scan_numbers(book_handles.ledger_table, numbers_, parts,
+                          [&](int part, size_t i, const d4scan_block& block) {
+                            size_t& at = cursor[size_t(part)];
+                            if (at == std::numeric_limits<size_t>::max()) at = i * slot;
+                            char* room = text_.data() + at;
+                            std::memset(room, ' ', slot);
+                            room[0] = '\r';
+                            room[1] = '\n';
+                            HeldLine line(room + 2, int(width_));
+                            infos_[i] = build(block.bytes, block.length, line);
+                            if (!line.fits()) return;
+                            entries_[i] = {uint32_t(at), uint32_t(2 + line.size()),
+                                           int16_t(line.kept_column()), int16_t(line.kept_width())};
+                            at += 2 + line.size();
+                          }) >= 0;
+  }
+
+ private:
+  struct Entry {
+    uint32_t at = 0;    // its line end and text in text_
+    uint32_t size = 0;  // 0: no line made
+    int16_t room = -1;  // the column of the room kept for a figure, -1 none
+    int16_t room_width = 0;
+  };
+  struct Queued {
+    uint32_t record;
+    double figure;
+  };
+
+  void format_figures() {
+    const auto format = [&](size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) {
+        const Entry& e = entries_[queue_[k].record];
+        if (e.room >= 0)
+          w4format_double_on_blanks(queue_[k].figure, e.room_width, 2,
+                                    text_.data() + e.at + 2 + size_t(e.room));
+      }
+    };
+    constexpr size_t kEach = 4096;
+    const size_t parts = engine::ndx_worker_parts(queue_.size(), kEach);
+    if (parts <= 1) {
+      format(0, queue_.size());
+      return;
+    }
+    engine::ndx_run_parts(parts, queue_.size(),
+                          [&](size_t, size_t from, size_t to) { format(from, to); });
+  }
+
+  // The queued lines k to end (exclusive), standing together up to `bytes`.
+  void write_run(size_t k, size_t end, size_t bytes) {
+    while (k < end) {
+      const Entry& first = entries_[queue_[k].record];
+      const Entry& last = entries_[queue_[end - 1].record];
+      const int written = w4lines_below(text_.data() + first.at, bytes - first.at,
+                                        int(end - k), int(last.size) - 2);
+      if (written <= 0) return;
+      // The window takes the first line by itself.
+      w4line_below(text_.data() + first.at + 2, int(first.size) - 2);
+      ++k;
+    }
+  }
+
+  size_t width_;
+  std::vector<uint32_t> numbers_;
+  std::vector<Entry> entries_;
+  std::vector<Info> infos_;
+  std::vector<char> text_;
+  std::vector<Queued> queue_;
+  std::vector<unsigned char> again_;
+};
+
+// The record numbers of a set (RecordRun) in ascending order, a batch at a
+// time: `next(out)` fills `out` and returns how many, 0 at the end.
+class RunNumbers {
+ public:
+  explicit RunNumbers(const RecordRun& run) : run_(run) {}
+  long operator()(std::span<uint32_t> out) {
+    size_t given = 0;
+    while (given < out.size() && next_ / 64 < run_.bits.size()) {
+      const uint64_t word = run_.bits[next_ / 64] & (~uint64_t(0) << (next_ % 64));
+      if (word == 0) {
+        next_ = (next_ / 64 + 1) * 64;
+        continue;
+      }
+      const size_t j = next_ / 64 * 64 + size_t(std::countr_zero(word));
+      out[given++] = uint32_t(run_.first + long(j));
+      next_ = j + 1;
+    }
+    return long(given);
+  }
+
+ private:
+  const RecordRun& run_;
+  size_t next_ = 0;  // the bit to look at next
+};
+
+// The walk's numbers, a batch at a time.
+struct WalkNumbers {
+  i4number_walk walk;
+  long operator()(std::span<uint32_t> out) { return i4walk_numbers(&walk, out); }
+};
+
+// `visit(lines, i)` for each record of the batches `next` gives, in order,
+// until it returns false; `build` (see ListingLines::take) must touch
+// nothing shared. The lines queued go out before the next batch is taken.
+// Returns the record the visit stopped at, or 0 when the records ran out
+// (or could not be read, reported).
+template <class Info, class Next, class Build, class Visit>
+uint32_t each_listing_line(Next next, Build build, Visit visit) {
+  ListingLines<Info> lines(w4width());
+  std::vector<uint32_t> numbers;
   for (;;) {
-    numbers.resize(kBatch);
-    const long got = i4walk_numbers(&walk, numbers);
+    numbers.resize(ListingLines<Info>::kBatch);
+    const long got = next(std::span(numbers));
     if (got <= 0) return 0;
     numbers.resize(size_t(got));
-    prepared.resize(numbers.size());
-    if (length == 0 && d4scan_numbers(table, std::span(numbers).first(1), 1,
-                                      [&](int, size_t, const d4scan_block& block) {
-                                        length = block.length;
-                                      }) < 0)
-      return 0;
-    records.resize(numbers.size() * length);
-    if (d4scan_numbers(table, numbers, d4scan_parts(got * 4),
-                       [&](int, size_t i, const d4scan_block& block) {
-                         std::memcpy(records.data() + i * length, block.bytes, length);
-                         prepared[i] = prepare(block.bytes);
-                       }) < 0)
-      return 0;
-    for (size_t i = 0; i < numbers.size(); ++i)
-      if (!visit(TakenRecord{records.data() + i * length, length}, prepared[i])) return numbers[i];
+    if (!lines.take(numbers, build)) return 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (!visit(lines, i)) {
+        lines.flush();
+        return lines.number(i);
+      }
+    }
+    lines.flush();
   }
+}
+
+// each_listing_line over a walk through an index.
+template <class Info, class Build, class Visit>
+uint32_t each_indexed_line(i4number_walk walk, Build build, Visit visit) {
+  return each_listing_line<Info>(WalkNumbers{walk}, build, visit);
 }
 
 // Leaves the ledger as the walk through `index` leaves it: standing on the

@@ -9,7 +9,9 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/index_listing.h"
 #include "reports/ledger_scan.h"
+#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "reports/vat_order_records.h"
@@ -77,10 +79,14 @@ void vat_analysis_body() {
   bool first = true;
   for (const VatKeyRecords& key : taken) {
     const int code = static_cast<int>(key.code);
-    each_ledger_record<TransactionAmounts>(
-        key, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
-        [&](const TakenRecord& record, const TransactionAmounts& a) {
+    each_listing_line<MoneyColumns>(
+        RunNumbers(key.records),
+        [&](const unsigned char* record, size_t length, HeldLine& line) {
+          return hold_transaction_line(f, record, length, line);
+        },
+        [&](ListingLines<MoneyColumns>& lines, size_t i) {
           if (!first && code != report_state.previous_number) {
+            lines.flush();
             close_code();
             report_line(1,
                         "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
@@ -89,10 +95,21 @@ void vat_analysis_body() {
             report_state.account_totals = {};
           }
           first = false;
-          write_transaction_line(f, record, a);
+          if (lines.has_line(i)) {
+            add_to_totals(lines.info(i));
+            lines.queue(i);
+          } else {
+            lines.flush();
+            const TakenRecord record = lines.record(i);
+            write_transaction_line(f, record, transaction_amounts(f.ledger, record.bytes));
+          }
           ++report_state.line_count;
-          page_check();
+          if (page_break_due()) {
+            lines.flush();
+            page_check();
+          }
           report_state.previous_number = code;
+          return true;
         });
   }
   // Past the last record, where the walk through PLX35 ends.
