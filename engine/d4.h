@@ -257,3 +257,14 @@ long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out);
 // r4error (reported).
 int d4scan_numbers(int table, std::span<const uint32_t> numbers, int parts,
                    const std::function<void(int part, size_t i, const d4scan_block& block)>& take);
+// The records of table `table` where they stand in its file's read mapping,
+// for threads that read them by number while this one goes on: record n
+// (1 to count) at bytes + (n - 1) * length. Valid while the table is
+// neither changed nor grown; `bytes` null when its reads are not mapped
+// (d4scan_numbers reads them then), or the table is not open (reported).
+struct d4records_view {
+  const unsigned char* bytes = nullptr;
+  size_t length = 0;
+  long count = 0;
+};
+d4records_view d4view_records(int table);

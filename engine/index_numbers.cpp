@@ -50,20 +50,24 @@ long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out) {
     r = file.next();
   }
   long given = 0;
-  for (; r != 0 && size_t(given) < out.size(); r = file.next()) {
-    if (!index_record_ok(*t, *ix, r)) {
-      walk->ended = true;
-      return given;
-    }
+  if (r != 0) {
     out[size_t(given++)] = r;
-    if (size_t(given) == out.size()) break;
+    if (r >= 1 && long(r) <= t->count())
+      given += long(file.next_records(out.subspan(1), uint32_t(std::max(t->count(), 0L))));
   }
-  if (r == 0) {
+  // The walk ends at the first record out of the table's range.
+  for (long i = 0; i < given; ++i) {
+    if (!index_record_ok(*t, *ix, out[size_t(i)])) {
+      walk->ended = true;
+      return i;
+    }
+  }
+  if (given < long(out.size())) {
     walk->ended = true;
     if (!index_cursor_ok(*ix)) return given;
   } else {
     walk->key = file.current_key();
-    walk->record = r;
+    walk->record = out[size_t(given - 1)];
   }
   return given;
 }
@@ -87,8 +91,19 @@ int d4scan_numbers(int table, std::span<const uint32_t> numbers, int parts,
   std::vector<char> read_ok(size_t(parts), 1);
   ndx_run_parts(size_t(parts), numbers.size(), [&](size_t part, size_t from, size_t end) {
     std::vector<uint8_t> room(mapped ? 0 : length);
+    // Records in an index's order lie all over the file: each is asked
+    // of the memory well ahead of its turn, so that the waits overlap.
+    constexpr size_t kAhead = 16;
+    const auto fetch = [&](size_t i) {
+      const unsigned char* at = mapped + size_t(numbers[i] - 1) * length;
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + length - 1);
+    };
+    if (mapped)
+      for (size_t i = from; i < std::min(end, from + kAhead); ++i) fetch(i);
     for (size_t i = from; i < end; ++i) {
       const long n = long(numbers[i]);
+      if (mapped && i + kAhead < end) fetch(i + kAhead);
       if (mapped) {
         take(int(part), i, d4scan_block{mapped + size_t(n - 1) * length, n, 1, length});
       } else if (t->file.read_at(t->offset_of(n), room)) {
@@ -102,4 +117,23 @@ int d4scan_numbers(int table, std::span<const uint32_t> numbers, int parts,
   if (std::find(read_ok.begin(), read_ok.end(), 0) != read_ok.end())
     return fail(E4::read, t->file_name);
   return r4success;
+}
+
+d4records_view d4view_records(int table) {
+  ensure_started();
+  TableSlot* t = table_at(table);
+  if (!t) {
+    fail(E4::data_corrupt, "table handle " + std::to_string(table));
+    return {};
+  }
+  if (flush_pending(*t) < 0) return {};
+  d4records_view view;
+  view.length = t->header.record_length;
+  view.count = t->count();
+  if (view.count <= 0) return view;
+  // As for d4scan_numbers: the record buffer owns its bytes before the
+  // file is viewed.
+  t->own_record();
+  view.bytes = t->file.view_at(t->offset_of(1), size_t(view.count) * view.length);
+  return view;
 }

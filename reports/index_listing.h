@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "data/book_handles.h"
@@ -75,6 +76,7 @@ class ListingLines {
   // next call.
   TakenRecord record(size_t i) {
     const uint32_t n = numbers_[i];
+    if (view_.bytes != nullptr) return {view_.bytes + size_t(n - 1) * view_.length, view_.length};
     d4scan_numbers(book_handles.ledger_table, std::span(&n, 1), 1,
                    [&](int, size_t, const d4scan_block& block) {
                      again_.assign(block.bytes, block.bytes + block.length);
@@ -82,36 +84,51 @@ class ListingLines {
     return {again_.data(), again_.size()};
   }
 
-  // Takes the batch `numbers` (moved in) and has a few threads read each
-  // record and call `build(bytes, length, HeldLine&)`, which returns its Info
-  // and puts its line together. False when the records could not be read
-  // (reported).
+  // Takes the batch `numbers` (swapped in) and has a few threads read each
+  // record and call `build(bytes, length, HeldLine&)`, which returns its
+  // Info and puts its line together; with `ahead`, the threads go on while
+  // this one does (finish_take waits for them), else they are done on
+  // return. False when the records could not be read (reported, by
+  // finish_take when ahead).
   template <class Build>
-  bool take(std::vector<uint32_t>& numbers, Build build) {
+  bool take(std::vector<uint32_t>& numbers, const d4records_view& view, Build& build, bool ahead) {
     numbers_.swap(numbers);
-    const size_t n = numbers_.size(), slot = width_ + 2;
+    const size_t n = numbers_.size();
     entries_.assign(n, Entry{});
     infos_.resize(n);
-    text_.resize(n * slot);
-    const int parts = d4scan_parts(long(n) * 4);
-    // Each part packs its lines from the slot of its first record: a line
-    // is at most a slot, so a part never reaches the next part's first.
-    std::vector<size_t> cursor(size_t(parts), std::numeric_limits<size_t>::max());
-    return d4scan_numbers(book_handles.ledger_table, numbers_, parts,
-                          [&](int part, size_t i, const d4scan_block& block) {
-                            size_t& at = cursor[size_t(part)];
-                            if (at == std::numeric_limits<size_t>::max()) at = i * slot;
-                            char* room = text_.data() + at;
-                            std::memset(room, ' ', slot);
-                            room[0] = '\r';
-                            room[1] = '\n';
-                            HeldLine line(room + 2, int(width_));
-                            infos_[i] = build(block.bytes, block.length, line);
-                            if (!line.fits()) return;
-                            entries_[i] = {uint32_t(at), uint32_t(2 + line.size()),
-                                           int16_t(line.kept_column()), int16_t(line.kept_width())};
-                            at += 2 + line.size();
-                          }) >= 0;
+    text_.resize(n * (width_ + 2));
+    const size_t parts = size_t(d4scan_parts(long(n) * 4));
+    bad_.assign(parts, Part{});
+    if (view.bytes == nullptr) {
+      // Read by the engine, which hands each record to a part's thread.
+      std::vector<Part>& cursor = bad_;
+      return d4scan_numbers(book_handles.ledger_table, numbers_, int(parts),
+                            [&](int part, size_t i, const d4scan_block& block) {
+                              hold(cursor[size_t(part)], i, block.bytes, block.length, build);
+                            }) >= 0;
+    }
+    view_ = view;
+    const auto run = [this, &build, parts, n](size_t part) {
+      const size_t from = n / parts * part + std::min(part, n % parts);
+      const size_t end = from + n / parts + (part < n % parts ? 1 : 0);
+      take_part(bad_[part], from, end, build);
+    };
+    if (!ahead) {
+      engine::ndx_run_parts(parts, n, [&](size_t part, size_t, size_t) { run(part); });
+      return finish_take();
+    }
+    for (size_t part = 0; part < parts; ++part) threads_.emplace_back(run, part);
+    return true;
+  }
+  // Waits for the threads of take; false when a record was out of the
+  // table (reported).
+  bool finish_take() {
+    threads_.clear();
+    for (const Part& part : bad_)
+      if (part.bad)
+        return d4scan_numbers(book_handles.ledger_table, numbers_, 1,
+                              [](int, size_t, const d4scan_block&) {}) >= 0;
+    return true;
   }
 
  private:
@@ -125,6 +142,55 @@ class ListingLines {
     uint32_t record;
     double figure;
   };
+  // A part's place in text_, in a cache line of its own (it changes at
+  // every record), and whether it met a number out of the table.
+  struct alignas(64) Part {
+    size_t at = std::numeric_limits<size_t>::max();
+    bool bad = false;
+  };
+
+  // Record i's Info and line, packed after its part's lines so far: a line
+  // is at most a slot, so a part never reaches the next part's first.
+  template <class Build>
+  void hold(Part& part, size_t i, const unsigned char* record, size_t length, Build& build) {
+    const size_t slot = width_ + 2;
+    if (part.at == std::numeric_limits<size_t>::max()) part.at = i * slot;
+    char* room = text_.data() + part.at;
+    std::memset(room, ' ', slot);
+    room[0] = '\r';
+    room[1] = '\n';
+    HeldLine line(room + 2, int(width_));
+    infos_[i] = build(record, length, line);
+    if (!line.fits()) return;
+    entries_[i] = {uint32_t(part.at), uint32_t(2 + line.size()), int16_t(line.kept_column()),
+                   int16_t(line.kept_width())};
+    part.at += 2 + line.size();
+  }
+
+  // Records from to end of the batch, straight from the view.
+  template <class Build>
+  void take_part(Part& part, size_t from, size_t end, Build& build) {
+    const size_t length = view_.length;
+    const auto at = [&](size_t i) { return view_.bytes + size_t(numbers_[i] - 1) * length; };
+    const auto within = [&](size_t i) { return numbers_[i] >= 1 && long(numbers_[i]) <= view_.count; };
+    // Records in an index's order lie all over the file: each is asked of
+    // the memory well ahead of its turn, so that the waits overlap.
+    constexpr size_t kAhead = 16;
+    const auto fetch = [&](size_t i) {
+      if (!within(i)) return;
+      __builtin_prefetch(at(i));
+      __builtin_prefetch(at(i) + length - 1);
+    };
+    for (size_t i = from; i < std::min(end, from + kAhead); ++i) fetch(i);
+    for (size_t i = from; i < end; ++i) {
+      if (i + kAhead < end) fetch(i + kAhead);
+      if (!within(i)) {
+        part.bad = true;
+        return;
+      }
+      hold(part, i, at(i), length, build);
+    }
+  }
 
   void format_figures() {
     const auto format = [&](size_t from, size_t to) {
@@ -166,6 +232,9 @@ class ListingLines {
   std::vector<char> text_;
   std::vector<Queued> queue_;
   std::vector<unsigned char> again_;
+  std::vector<Part> bad_;
+  d4records_view view_;
+  std::vector<std::jthread> threads_;  // of a take ahead
 };
 
 // The record numbers of a set (RecordRun) in ascending order, a batch at a
@@ -206,21 +275,47 @@ struct WalkNumbers {
 // (or could not be read, reported).
 template <class Info, class Next, class Build, class Visit>
 uint32_t each_listing_line(Next next, Build build, Visit visit) {
-  ListingLines<Info> lines(w4width());
+  // Two batches: the next one's lines are made while this one's go out.
+  ListingLines<Info> one(w4width()), other(w4width());
+  ListingLines<Info>*lines = &one, *ahead = &other;
   std::vector<uint32_t> numbers;
-  for (;;) {
+  const auto take_numbers = [&] {
     numbers.resize(ListingLines<Info>::kBatch);
     const long got = next(std::span(numbers));
-    if (got <= 0) return 0;
-    numbers.resize(size_t(got));
-    if (!lines.take(numbers, build)) return 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (!visit(lines, i)) {
-        lines.flush();
-        return lines.number(i);
+    numbers.resize(size_t(std::max(got, 0L)));
+    return got > 0;
+  };
+  const d4records_view view = d4view_records(book_handles.ledger_table);
+  if (!take_numbers() || !lines->take(numbers, view, build, false)) return 0;
+  for (;;) {
+    // The engine is asked for the next batch here, before its threads start.
+    const bool more = take_numbers();
+    const bool ahead_now = more && view.bytes != nullptr;
+    // Waits for the threads whatever ends the visits (a report left at a
+    // stop unwinds through here).
+    struct Waiting {
+      ListingLines<Info>* lines;
+      ~Waiting() {
+        if (lines) lines->finish_take();
+      }
+    } waiting{ahead_now ? ahead : nullptr};
+    if (ahead_now) ahead->take(numbers, view, build, true);
+    for (size_t i = 0; i < lines->size(); ++i) {
+      if (!visit(*lines, i)) {
+        lines->flush();
+        return lines->number(i);
       }
     }
-    lines.flush();
+    lines->flush();
+    if (!more) return 0;
+    if (ahead_now) {
+      waiting.lines = nullptr;
+      if (!ahead->finish_take()) return 0;
+    } else if (!ahead->take(numbers, view, build, false)) {
+      // Without a view the next batch is read now, by the engine's threads.
+      return 0;
+    }
+    std::swap(lines, ahead);
   }
 }
 
