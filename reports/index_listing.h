@@ -97,7 +97,9 @@ class ListingLines {
     entries_.assign(n, Entry{});
     infos_.resize(n);
     text_.resize(n * (width_ + 2));
-    const size_t parts = size_t(d4scan_parts(long(n) * 4));
+    // (Asked once: the engine reads the machine's processors each time.)
+    if (parts_ == 0) parts_ = size_t(d4scan_parts(long(kBatch) * 4));
+    const size_t parts = std::min(parts_, std::max<size_t>(n / 2048, 1));
     bad_.assign(parts, Part{});
     if (view.bytes == nullptr) {
       // Read by the engine, which hands each record to a part's thread.
@@ -202,7 +204,7 @@ class ListingLines {
       }
     };
     constexpr size_t kEach = 4096;
-    const size_t parts = engine::ndx_worker_parts(queue_.size(), kEach);
+    const size_t parts = queue_.size() < 2 * kEach ? 1 : engine::ndx_worker_parts(queue_.size(), kEach);
     if (parts <= 1) {
       format(0, queue_.size());
       return;
@@ -235,6 +237,7 @@ class ListingLines {
   std::vector<Part> bad_;
   d4records_view view_;
   std::vector<std::jthread> threads_;  // of a take ahead
+  size_t parts_ = 0;
 };
 
 // The record numbers of a set (RecordRun) in ascending order, a batch at a
