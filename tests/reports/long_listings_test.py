@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The long listings (account history, nominal ledger analysis, transactions
-by reference, VAT analysis by invoice) over demo books of 70,000 postings, enough for several batches
+"""The long listings (statements, account history, nominal ledger analysis,
+transactions by reference, VAT analysis by invoice) over demo books of 70,000 postings, enough for several batches
 of records each read by several threads, to standard output with REPTYPE 2:
 each report's whole output, the "Date & Time" line left out, must hash to
 what the listings printed when they walked their index record by record.
@@ -18,6 +18,10 @@ POSTINGS = 70000
 
 # (menu item, FROM_ACC, TO_ACC, FROM_PER, TO_PER): the SHA-256 of the output.
 EXPECTED = {
+    ("1", 0, 999, 1, 99): "10e84df45cbdded177e48f559f715c834145ff354e9f4f1130f960a7a2059f9e",
+    ("1", 150, 320, 2, 3): "5aea62671258fb09c7dc5e8ac681be8dc7e3fdadc158c35aa74dbfea5520f80e",
+    ("1", 1, 2, 2, 5): "6fec4c8f36945c9b8945838f820975174d50fab7662ad18a825c60ee7b9f003a",
+    ("1", 999, 999, 1, 99): "3f8c300f829a6e0f41f7db9ca9efe3df3dbb4fcad96a1b9b0fe4e82ee9ba4236",
     ("2", 0, 999, 1, 99): "efe59f13ba7e90fcb9988f35eb2e6e2cbeb6badf1d20c7dfe7cbbe21257937ea",
     ("2", 150, 320, 2, 3): "71ca10d7d475c097f88bb4531296eff50a19d46ad4122a9f083e9c3f3fe18fcf",
     ("2", 1, 2, 2, 5): "846482e63293e508ed15334e222afbf96d006da063d5d3126f03a2fdf35d7da6",
