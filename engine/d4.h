@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // ---- results -------------------------------------------------------------
@@ -239,6 +240,12 @@ struct i4number_walk {
   std::vector<uint8_t> key;   // the last entry given's key
   uint32_t record = 0;        // its record; 0 before the first batch
   bool ended = false;
+  // Where the walk stands among the index file's blocks, read straight
+  // from the file (block and entry, from the root down to the last entry
+  // given's leaf): empty before the first batch, or once the walk goes by
+  // the index's own cursor.
+  std::vector<std::pair<uint32_t, int>> path;
+  bool by_cursor = false;
 };
 // A walk of `index` from its first entry, or (a numeric index) from the
 // first entry whose key is >= `key`, as d4find_number stands.

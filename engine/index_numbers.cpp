@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/index_leaf_walk.h"
 #include "engine/ndx_workers.h"
 #include "engine/table_registry.h"
 
@@ -24,6 +25,23 @@ i4number_walk i4walk_from_number(int index, double key) {
   return walk;
 }
 
+namespace {
+
+// How many of the numbers given lie in the table: the walk ends at the
+// first that does not (reported), the numbers before it its last batch.
+long records_in_table(const TableSlot& t, const IndexSlot& ix, std::span<const uint32_t> given,
+                      i4number_walk* walk) {
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (!index_record_ok(t, ix, given[i])) {
+      walk->ended = true;
+      return long(i);
+    }
+  }
+  return long(given.size());
+}
+
+}  // namespace
+
 long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out) {
   ensure_started();
   if (walk->ended || out.empty()) return 0;
@@ -34,6 +52,28 @@ long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out) {
   NdxFile& file = *ix->file;
   // The table's own position no longer matches the cursor.
   t->synced_index = -1;
+  const uint32_t most = uint32_t(std::max(t->count(), 0L));
+  long given = 0;
+  // A walk from the first entry reads the file's leaves itself while the
+  // index holds nothing the file does not.
+  if (!walk->by_cursor && !walk->from_key && !file.dirty() && !file.has_error()) {
+    const LeafWalkResult leaves = ndx_walk_leaves(file.path(), file.header(), walk->path, walk->key, out, most);
+    given = long(leaves.given);
+    if (given > 0) walk->record = out[size_t(given - 1)];
+    if (leaves.stopped) {
+      walk->by_cursor = true;
+      walk->path.clear();
+    } else if (const long in_table = records_in_table(*t, *ix, out.first(size_t(given)), walk);
+               in_table < given) {
+      return in_table;
+    } else {
+      if (leaves.at_end) walk->ended = true;
+      return given;
+    }
+  } else {
+    walk->by_cursor = true;
+    walk->path.clear();
+  }
   uint32_t r = 0;
   if (walk->record == 0) {
     if (!walk->from_key) {
@@ -46,26 +86,21 @@ long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out) {
       const int n = std::snprintf(digits, sizeof digits, "%.15g", walk->start);
       r = file.seek({reinterpret_cast<const uint8_t*>(digits), size_t(std::max(n, 0))}, nullptr);
     }
-  } else if (file.seek_entry(walk->key, walk->record)) {
-    r = file.next();
+  } else if (given == 0 || out[size_t(given - 1)] <= most) {
+    if (file.seek_entry(walk->key, walk->record)) r = file.next();
   }
-  long given = 0;
-  if (r != 0) {
+  const size_t before = size_t(given);
+  if (r != 0 && size_t(given) < out.size()) {
     out[size_t(given++)] = r;
-    if (r >= 1 && long(r) <= t->count())
-      given += long(file.next_records(out.subspan(1), uint32_t(std::max(t->count(), 0L))));
+    if (r >= 1 && r <= most) given += long(file.next_records(out.subspan(size_t(given)), most));
   }
-  // The walk ends at the first record out of the table's range.
-  for (long i = 0; i < given; ++i) {
-    if (!index_record_ok(*t, *ix, out[size_t(i)])) {
-      walk->ended = true;
-      return i;
-    }
-  }
+  if (const long in_table = records_in_table(*t, *ix, out.first(size_t(given)), walk);
+      in_table < given)
+    return in_table;
   if (given < long(out.size())) {
     walk->ended = true;
     if (!index_cursor_ok(*ix)) return given;
-  } else {
+  } else if (size_t(given) > before) {
     walk->key = file.current_key();
     walk->record = out[size_t(given - 1)];
   }
