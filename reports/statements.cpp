@@ -58,7 +58,8 @@ uint32_t walk_range(const ItemFields& f, bool with_lines, Visit visit) {
         account = now;
         visit(lines, i, start);
         return true;
-      });
+      },
+      with_lines);
 }
 
 // The sections of the walk, each with what becomes of it.
