@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <type_traits>
 #include <span>
 #include <thread>
 #include <vector>
@@ -35,6 +38,31 @@ inline bool page_break_due() {
          (report_to_screen() || report_to_printer());
 }
 
+// Room for values of a plain type that is not filled ahead: each value is
+// put before it is read, by the thread that makes it, so that the memory
+// is first touched there.
+template <class T>
+class Slots {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  void reserve(size_t n) {
+    if (n <= size_) return;
+    bytes_ = std::make_unique_for_overwrite<std::byte[]>(n * sizeof(T));
+    size_ = n;
+  }
+  void put(size_t i, const T& value) { std::memcpy(bytes_.get() + i * sizeof(T), &value, sizeof(T)); }
+  T get(size_t i) const {
+    T value;
+    std::memcpy(&value, bytes_.get() + i * sizeof(T), sizeof(T));
+    return value;
+  }
+
+ private:
+  std::unique_ptr<std::byte[]> bytes_;
+  size_t size_ = 0;
+};
+
 // One batch of records and the lines made of them. `Info` is what the
 // threads read of a record besides its line (its key, its amounts).
 template <class Info>
@@ -48,10 +76,10 @@ class ListingLines {
 
   size_t size() const { return numbers_.size(); }
   uint32_t number(size_t i) const { return numbers_[i]; }
-  const Info& info(size_t i) const { return infos_[i]; }
+  Info info(size_t i) const { return infos_.get(i); }
   // Whether record i's line was made ahead (else the caller makes it by
   // LineText, after flush).
-  bool has_line(size_t i) const { return entries_[i].size != 0; }
+  bool has_line(size_t i) const { return entries_.get(i).size != 0; }
 
   // Record i's line after the lines queued; with `figure` formatted in the
   // room its line kept.
@@ -62,11 +90,11 @@ class ListingLines {
     if (queue_.empty()) return;
     format_figures();
     for (size_t k = 0; k < queue_.size();) {
-      const Entry& first = entries_[queue_[k].record];
+      const Entry first = entries_.get(queue_[k].record);
       size_t end = first.at + first.size, last = k;
-      while (last + 1 < queue_.size() && entries_[queue_[last + 1].record].at == end) {
+      while (last + 1 < queue_.size() && entries_.get(queue_[last + 1].record).at == end) {
         ++last;
-        end += entries_[queue_[last].record].size;
+        end += entries_.get(queue_[last].record).size;
       }
       write_run(k, last + 1, end);
       k = last + 1;
@@ -96,9 +124,13 @@ class ListingLines {
   bool take(std::vector<uint32_t>& numbers, const d4records_view& view, Build& build, bool ahead) {
     numbers_.swap(numbers);
     const size_t n = numbers_.size();
-    entries_.assign(n, Entry{});
-    infos_.resize(n);
-    text_.resize(lines_ ? n * (width_ + 2) : 0);
+    // Not filled here: each part's thread writes what its records need.
+    entries_.reserve(n);
+    infos_.reserve(n);
+    if (lines_ && text_size_ < n * (width_ + 2)) {
+      text_size_ = n * (width_ + 2);
+      text_ = std::make_unique_for_overwrite<char[]>(text_size_);
+    }
     // (Asked once: the engine reads the machine's processors each time.)
     if (parts_ == 0) parts_ = size_t(d4scan_parts(long(kBatch) * 4));
     const size_t parts = std::min(parts_, std::max<size_t>(n / 2048, 1));
@@ -160,20 +192,24 @@ class ListingLines {
     if (!lines_) {
       char none = ' ';
       HeldLine no_line(&none, 0);
-      infos_[i] = build(record, length, no_line);
+      infos_.put(i, build(record, length, no_line));
+      entries_.put(i, Entry{});
       return;
     }
     const size_t slot = width_ + 2;
     if (part.at == std::numeric_limits<size_t>::max()) part.at = i * slot;
-    char* room = text_.data() + part.at;
+    char* room = text_.get() + part.at;
     std::memset(room, ' ', slot);
     room[0] = '\r';
     room[1] = '\n';
     HeldLine line(room + 2, int(width_));
-    infos_[i] = build(record, length, line);
-    if (!line.fits()) return;
-    entries_[i] = {uint32_t(part.at), uint32_t(2 + line.size()), int16_t(line.kept_column()),
-                   int16_t(line.kept_width())};
+    infos_.put(i, build(record, length, line));
+    if (!line.fits()) {
+      entries_.put(i, Entry{});
+      return;
+    }
+    entries_.put(i, {uint32_t(part.at), uint32_t(2 + line.size()), int16_t(line.kept_column()),
+                     int16_t(line.kept_width())});
     part.at += 2 + line.size();
   }
 
@@ -220,10 +256,10 @@ class ListingLines {
   void format_figures() {
     const auto format = [&](size_t from, size_t to) {
       for (size_t k = from; k < to; ++k) {
-        const Entry& e = entries_[queue_[k].record];
+        const Entry e = entries_.get(queue_[k].record);
         if (e.room >= 0)
           w4format_double_on_blanks(queue_[k].figure, e.room_width, 2,
-                                    text_.data() + e.at + 2 + size_t(e.room));
+                                    text_.get() + e.at + 2 + size_t(e.room));
       }
     };
     constexpr size_t kEach = 4096;
@@ -239,13 +275,13 @@ class ListingLines {
   // The queued lines k to end (exclusive), standing together up to `bytes`.
   void write_run(size_t k, size_t end, size_t bytes) {
     while (k < end) {
-      const Entry& first = entries_[queue_[k].record];
-      const Entry& last = entries_[queue_[end - 1].record];
-      const int written = w4lines_below(text_.data() + first.at, bytes - first.at,
+      const Entry first = entries_.get(queue_[k].record);
+      const Entry last = entries_.get(queue_[end - 1].record);
+      const int written = w4lines_below(text_.get() + first.at, bytes - first.at,
                                         int(end - k), int(last.size) - 2);
       if (written <= 0) return;
       // The window takes the first line by itself.
-      w4line_below(text_.data() + first.at + 2, int(first.size) - 2);
+      w4line_below(text_.get() + first.at + 2, int(first.size) - 2);
       ++k;
     }
   }
@@ -253,9 +289,10 @@ class ListingLines {
   size_t width_;
   bool lines_;
   std::vector<uint32_t> numbers_;
-  std::vector<Entry> entries_;
-  std::vector<Info> infos_;
-  std::vector<char> text_;
+  Slots<Entry> entries_;
+  Slots<Info> infos_;
+  std::unique_ptr<char[]> text_;
+  size_t text_size_ = 0;
   std::vector<Queued> queue_;
   std::vector<unsigned char> again_;
   std::vector<Part> bad_;
