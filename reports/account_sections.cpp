@@ -223,8 +223,5 @@ void print_item(ListingLines<ItemInfo>& lines, size_t i, const ItemFields& f) {
     const TakenRecord record = lines.record(i);
     print_item_record(f, record, item_amounts(f.ledger, record.bytes));
   }
-  if (page_break_due()) {
-    lines.flush();
-    page_check();
-  }
+  lines.check_page();
 }

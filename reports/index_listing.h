@@ -85,6 +85,15 @@ class ListingLines {
   // room its line kept.
   void queue(size_t i, double figure = 0) { queue_.push_back({uint32_t(i), figure}); }
 
+  // After a line: the report's page check (page_check, or a listing's own
+  // page break), with the lines queued written first when it would stop
+  // or print.
+  void check_page(void (*check)() = page_check) {
+    if (!page_break_due()) return;
+    flush();
+    check();
+  }
+
   // The lines queued, written in runs of whole lines.
   void flush() {
     if (queue_.empty()) return;

@@ -180,10 +180,7 @@ void nominal_analysis_body() {
           const TakenRecord record = lines.record(i);
           analysis_line(f, record, analysis_amounts(f.ledger, record.bytes));
         }
-        if (page_break_due()) {
-          lines.flush();
-          page_check();
-        }
+        lines.check_page();
         report_state.previous_number = nominal;
         return true;
       });

@@ -157,10 +157,7 @@ void transactions_by_reference() {
           lines.flush();
           transaction_line(f, lines.record(i));
         }
-        if (page_break_due()) {
-          lines.flush();
-          page_break();
-        }
+        lines.check_page(page_break);
         return true;
       });
   stand_where_walk_ended(book_handles.plx32, 0);

@@ -128,10 +128,7 @@ void vat_analysis_body() {
           write_transaction_line(f, record, transaction_amounts(f.ledger, record.bytes));
         }
         ++report_state.line_count;
-        if (page_break_due()) {
-          lines.flush();
-          page_check();
-        }
+        lines.check_page();
         report_state.previous_number = code;
         return true;
       });
