@@ -196,14 +196,7 @@ ItemInfo hold_item_line(const ItemFields& f, const unsigned char* record, size_t
   const LedgerRow row = ledger_row(f.ledger, kRowAccount | kRowBankRec, record);
   const ItemInfo info{static_cast<int>(row.account), row.bank_rec == 0, row.money};
   const bool nul = holds_nul(record, length);
-  char date[9];
-  const std::string_view shown = report_listing_date_into(stored_text(f.date, record, nul),
-                                                          ListingDate::day_month_name_year, date);
-  if (shown.empty()) {
-    line.drop();
-    return info;
-  }
-  line.at(1, shown);
+  line.date_at(1, stored_text(f.date, record, nul), ListingDate::day_month_name_year);
   for (const d4scan_field* text : {&f.ledger.acc_no, &f.reference, &f.ledger.nl_no, &f.details})
     line.after(stored_text(*text, record, nul));
   line.after(stored_text(f.ledger.bank_rec, record, nul), 2);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "reports/report_text.h"
 #include "toolkit/w4.h"
 
 class LineText {
@@ -116,6 +117,19 @@ class HeldLine {
   int kept_width() const { return kept_width_; }
   // No line is made: the record prints none, or prints it the other way.
   void drop() { fits_ = false; }
+  // A CCYYMMDD date through one of the listing pictures, as
+  // report_listing_date draws it; a date it would ask the engine to draw
+  // (not eight characters) gives the line up.
+  void date_at(int column, std::string_view ccyymmdd, ListingDate picture) {
+    const std::string_view shown = report_listing_date_into(ccyymmdd, picture, date_);
+    if (shown.empty()) drop();
+    at(column, shown);
+  }
+  void date_after(std::string_view ccyymmdd, ListingDate picture, int blanks = 1) {
+    const std::string_view shown = report_listing_date_into(ccyymmdd, picture, date_);
+    if (shown.empty()) drop();
+    after(shown, blanks);
+  }
   // A piece of `width` bytes already formatted as it prints, at `column`.
   void chars_at(int column, const char* chars, size_t width) { at(column, {chars, width}); }
   bool fits() const { return fits_ && held_ > 0 && held_ < width_; }
@@ -153,4 +167,5 @@ class HeldLine {
   int end_ = 0;
   bool fits_ = true;
   int kept_column_ = -1, kept_width_ = 0;
+  char date_[9];
 };

@@ -112,15 +112,8 @@ AnalysisInfo hold_analysis_line(const AnalysisFields& f, bool printer, const uns
   const LedgerRow row = ledger_row(f.ledger, kRowNominal, record);
   const AnalysisInfo info{static_cast<int>(row.nominal), row.money};
   const bool nul = holds_nul(record, length);
-  char date[9];
-  const std::string_view shown = report_listing_date_into(stored_text(f.date, record, nul),
-                                                          ListingDate::day_month_name_year, date);
-  if (shown.empty()) {
-    line.drop();
-    return info;
-  }
   line.at(1, stored_text(f.reference, record, nul));
-  line.after(shown);
+  line.date_after(stored_text(f.date, record, nul), ListingDate::day_month_name_year);
   line.after(stored_text(f.ledger.acc_no, record, nul));
   line.after(stored_text(f.ledger.nl_no, record, nul), 2);
   line.after(stored_text(f.details, record, nul));

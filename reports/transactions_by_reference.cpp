@@ -81,16 +81,9 @@ void hold_transaction_line(const LineFields& f, bool printer, const unsigned cha
                            size_t length, HeldLine& line) {
   const bool nul = holds_nul(record, length);
   auto text = [&](const d4scan_field& field) { return stored_text(field, record, nul); };
-  char date[9];
-  const std::string_view shown =
-      report_listing_date_into(text(f.date), ListingDate::day_month_year, date);
-  if (shown.empty()) {
-    line.drop();
-    return;
-  }
   line.at(kMargin, text(f.reference));
   line.after(text(f.ledger.acc_no));
-  line.after(shown);
+  line.date_after(text(f.date), ListingDate::day_month_year);
   line.after(text(f.ledger.period));
   line.after(text(f.ledger.vat_code), 2);
   for (const d4scan_field* amount : {&f.net_received, &f.vat_received, &f.net_paid, &f.vat_paid})

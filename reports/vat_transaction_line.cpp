@@ -42,16 +42,9 @@ MoneyColumns hold_transaction_line(const VatLineFields& f, const unsigned char* 
                                    size_t length, HeldLine& line) {
   const TransactionAmounts a = transaction_amounts(f.ledger, record);
   const bool nul = holds_nul(record, length);
-  char date[9];
-  const std::string_view shown = report_listing_date_into(stored_text(f.date, record, nul),
-                                                          ListingDate::day_month_year, date);
-  if (shown.empty()) {
-    line.drop();
-    return a.money;
-  }
   line.at(1, stored_text(f.ledger.vat_code, record, nul));
   line.after(stored_text(f.reference, record, nul));
-  line.after(shown);
+  line.date_after(stored_text(f.date, record, nul), ListingDate::day_month_year);
   line.after(stored_text(f.ledger.period, record, nul));
   line.after(stored_text(f.details, record, nul));
   line.after(stored_text(f.ledger.bank_rec, record, nul));
