@@ -18,15 +18,17 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <span>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "engine/ndx_workers.h"
 #include "reports/line_text.h"
+#include "reports/listing_workers.h"
 #include "reports/report_frame.h"
 #include "reports/vat_order_records.h"
 #include "toolkit/w4.h"
@@ -130,7 +132,8 @@ class ListingLines {
   // return. False when the records could not be read (reported, by
   // finish_take when ahead).
   template <class Build>
-  bool take(std::vector<uint32_t>& numbers, const d4records_view& view, Build& build, bool ahead) {
+  bool take(std::vector<uint32_t>& numbers, const d4records_view& view, Build& build, bool ahead,
+            ListingWorkers* workers) {
     numbers_.swap(numbers);
     const size_t n = numbers_.size();
     // Not filled here: each part's thread writes what its records need.
@@ -140,35 +143,32 @@ class ListingLines {
       text_size_ = n * (width_ + 2);
       text_ = std::make_unique_for_overwrite<char[]>(text_size_);
     }
-    // (Asked once: the engine reads the machine's processors each time.)
-    if (parts_ == 0) parts_ = size_t(d4scan_parts(long(kBatch) * 4));
-    const size_t parts = std::min(parts_, std::max<size_t>(n / 2048, 1));
-    bad_.assign(parts, Part{});
-    if (view.bytes == nullptr) {
+    if (view.bytes == nullptr || workers == nullptr) {
       // Read by the engine, which hands each record to a part's thread.
-      std::vector<Part>& cursor = bad_;
+      const size_t parts = size_t(d4scan_parts(long(n) * 4));
+      bad_.assign(parts, Part{});
       return d4scan_numbers(book_handles.ledger_table, numbers_, int(parts),
                             [&](int part, size_t i, const d4scan_block& block) {
-                              hold(cursor[size_t(part)], i, block.bytes, block.length, build);
+                              hold(bad_[size_t(part)], i, block.bytes, block.length, build);
                             }) >= 0;
     }
     view_ = view;
-    const auto run = [this, &build, parts, n](size_t part) {
+    // A short batch in fewer parts, the other threads idle.
+    const size_t parts = std::min(workers->count(), std::max<size_t>(n / 2048, 1));
+    bad_.assign(parts, Part{});
+    workers->start([this, &build, parts, n](size_t part) {
+      if (part >= parts) return;
       const size_t from = n / parts * part + std::min(part, n % parts);
       const size_t end = from + n / parts + (part < n % parts ? 1 : 0);
       take_part(bad_[part], from, end, build);
-    };
-    if (!ahead) {
-      engine::ndx_run_parts(parts, n, [&](size_t part, size_t, size_t) { run(part); });
-      return finish_take();
-    }
-    for (size_t part = 0; part < parts; ++part) threads_.emplace_back(run, part);
-    return true;
+    });
+    working_ = workers;
+    return ahead || finish_take();
   }
   // Waits for the threads of take; false when a record was out of the
   // table (reported).
   bool finish_take() {
-    threads_.clear();
+    if (working_ != nullptr) std::exchange(working_, nullptr)->wait();
     for (const Part& part : bad_)
       if (part.bad)
         return d4scan_numbers(book_handles.ledger_table, numbers_, 1,
@@ -306,8 +306,7 @@ class ListingLines {
   std::vector<unsigned char> again_;
   std::vector<Part> bad_;
   d4records_view view_;
-  std::vector<std::jthread> threads_;  // of a take ahead
-  size_t parts_ = 0;
+  ListingWorkers* working_ = nullptr;  // running a take's parts
 };
 
 // The record numbers of a set (RecordRun) in ascending order, a batch at a
@@ -348,6 +347,10 @@ struct WalkNumbers {
 // (or could not be read, reported).
 template <class Info, class Next, class Build, class Visit>
 uint32_t each_listing_line(Next next, Build build, Visit visit, bool with_lines = true) {
+  const d4records_view view = d4view_records(book_handles.ledger_table);
+  // (Destroyed after the batches, whose takes it may run.)
+  std::optional<ListingWorkers> workers;
+  if (view.bytes != nullptr) workers.emplace(size_t(d4scan_parts(long(ListingLines<Info>::kBatch) * 4)));
   // Two batches: the next one's lines are made while this one's go out.
   ListingLines<Info> one(w4width(), with_lines), other(w4width(), with_lines);
   ListingLines<Info>*lines = &one, *ahead = &other;
@@ -358,8 +361,8 @@ uint32_t each_listing_line(Next next, Build build, Visit visit, bool with_lines 
     numbers.resize(size_t(std::max(got, 0L)));
     return got > 0;
   };
-  const d4records_view view = d4view_records(book_handles.ledger_table);
-  if (!take_numbers() || !lines->take(numbers, view, build, false)) return 0;
+  ListingWorkers* threads = workers ? &*workers : nullptr;
+  if (!take_numbers() || !lines->take(numbers, view, build, false, threads)) return 0;
   for (;;) {
     // The engine is asked for the next batch here, before its threads start.
     const bool more = take_numbers();
@@ -372,7 +375,7 @@ uint32_t each_listing_line(Next next, Build build, Visit visit, bool with_lines 
         if (lines) lines->finish_take();
       }
     } waiting{ahead_now ? ahead : nullptr};
-    if (ahead_now) ahead->take(numbers, view, build, true);
+    if (ahead_now) ahead->take(numbers, view, build, true, threads);
     for (size_t i = 0; i < lines->size(); ++i) {
       if (!visit(*lines, i)) {
         lines->flush();
@@ -384,7 +387,7 @@ uint32_t each_listing_line(Next next, Build build, Visit visit, bool with_lines 
     if (ahead_now) {
       waiting.lines = nullptr;
       if (!ahead->finish_take()) return 0;
-    } else if (!ahead->take(numbers, view, build, false)) {
+    } else if (!ahead->take(numbers, view, build, false, threads)) {
       // Without a view the next batch is read now, by the engine's threads.
       return 0;
     }
