@@ -31,8 +31,10 @@ namespace {
 // first that does not (reported), the numbers before it its last batch.
 long records_in_table(const TableSlot& t, const IndexSlot& ix, std::span<const uint32_t> given,
                       i4number_walk* walk) {
+  const long count = t.count();
   for (size_t i = 0; i < given.size(); ++i) {
-    if (!index_record_ok(t, ix, given[i])) {
+    // The check inline, the report of a number out of range by the registry.
+    if ((given[i] < 1 || long(given[i]) > count) && !index_record_ok(t, ix, given[i])) {
       walk->ended = true;
       return long(i);
     }
