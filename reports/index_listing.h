@@ -1,13 +1,14 @@
 // The records of a walk through an index, in the walk's order, for the long
 // listings: the walk's record numbers are taken a batch at a time from the
-// index alone; a few threads read the batch's records and make each one's
-// line as far as it is pure per-record work (its texts and amounts, with
-// room left for a running balance), then this thread visits each record in
-// order and decides what prints: the headings, the totals, the running
-// balance. The lines it keeps are queued and go out in runs of whole
-// lines, their balances formatted by the threads, whenever something else
-// is about to print and at the end of each batch. At most one batch of
-// numbers and of lines is held.
+// index alone; a few threads, kept for the whole listing, read the batch's
+// records and make each one's line as far as it is pure per-record work
+// (its texts and amounts, with room left for a running balance), then this
+// thread visits each record in order and decides what prints: the
+// headings, the totals, the running balance. The lines it keeps are queued
+// and go out in runs of whole lines whenever something else is about to
+// print and at the end of each batch; the figures of a long run are
+// formatted by threads first. Two batches are held: the next one's lines
+// are made while this one's go out.
 // REQUIRES: book_handles filled.
 #pragma once
 
