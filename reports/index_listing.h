@@ -22,6 +22,7 @@
 #include <optional>
 #include <type_traits>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,22 @@
 inline bool page_break_due() {
   return report_state.line_count > report_state.settings.page &&
          (report_to_screen() || report_to_printer());
+}
+
+// `count` lines standing together in `bytes` (`size` of them), each a line
+// end and its text, line j `size_of(j)` bytes with its line end: written as
+// w4line_below would write them one by one, in one piece where the window
+// takes them so.
+template <class SizeOf>
+void write_lines_below(const char* bytes, size_t size, size_t count, SizeOf size_of) {
+  for (size_t j = 0; j < count; ++j) {
+    if (w4lines_below(bytes, size, int(count - j), int(size_of(count - 1)) - 2) <= 0) return;
+    // The window takes the first line by itself.
+    const size_t first = size_of(j);
+    w4line_below(bytes + 2, int(first) - 2);
+    bytes += first;
+    size -= first;
+  }
 }
 
 // Room for values of a plain type that is not filled ahead: each value is
@@ -83,6 +100,14 @@ class ListingLines {
   // Whether record i's line was made ahead (else the caller makes it by
   // LineText, after flush).
   bool has_line(size_t i) const { return entries_.get(i).size != 0; }
+
+  // Record i's line as made ahead (a line end and its text, the room of
+  // its figure blank), and the column of that room (-1: none).
+  std::string_view line(size_t i) const {
+    const Entry e = entries_.get(i);
+    return {text_.get() + e.at, e.size};
+  }
+  int room(size_t i) const { return entries_.get(i).room; }
 
   // Record i's line after the lines queued; with `figure` formatted in the
   // room its line kept.
@@ -284,16 +309,9 @@ class ListingLines {
 
   // The queued lines k to end (exclusive), standing together up to `bytes`.
   void write_run(size_t k, size_t end, size_t bytes) {
-    while (k < end) {
-      const Entry first = entries_.get(queue_[k].record);
-      const Entry last = entries_.get(queue_[end - 1].record);
-      const int written = w4lines_below(text_.get() + first.at, bytes - first.at,
-                                        int(end - k), int(last.size) - 2);
-      if (written <= 0) return;
-      // The window takes the first line by itself.
-      w4line_below(text_.get() + first.at + 2, int(first.size) - 2);
-      ++k;
-    }
+    const size_t from = entries_.get(queue_[k].record).at;
+    write_lines_below(text_.get() + from, bytes - from, end - k,
+                      [&](size_t line) { return entries_.get(queue_[k + line].record).size; });
   }
 
   size_t width_;
