@@ -98,6 +98,16 @@ class HeldItems {
   std::vector<Item> items_;
 };
 
+// The threads' work: an open item's line, none for a reconciled one.
+struct OpenItemLine {
+  const ItemFields& f;
+  ItemInfo operator()(const unsigned char* record, size_t length, HeldLine& line) const {
+    ItemInfo info = hold_item_line(f, record, length, line);
+    if (!info.open) line.drop();
+    return info;
+  }
+};
+
 class Statements {
  public:
   explicit Statements(const ItemFields& f) : f_(f) {}
@@ -110,11 +120,7 @@ class Statements {
     try {
       const uint32_t stopped = each_indexed_line<ItemInfo>(
           walk_accounts_numbers(s.from_account),
-          [&](const unsigned char* record, size_t length, HeldLine& line) {
-            ItemInfo info = hold_item_line(f_, record, length, line);
-            if (!info.open) line.drop();
-            return info;
-          },
+          OpenItemLine{f_},
           [&](ListingLines<ItemInfo>& lines, size_t i) {
             const ItemInfo item = lines.info(i);
             if (below_range && item.account < s.from_account) return true;
@@ -181,11 +187,7 @@ class Statements {
     bool headed = false;
     each_indexed_line<ItemInfo>(
         i4walk_from_number(book_handles.plx33, account),
-        [&](const unsigned char* record, size_t length, HeldLine& line) {
-          ItemInfo info = hold_item_line(f_, record, length, line);
-          if (!info.open) line.drop();
-          return info;
-        },
+        OpenItemLine{f_},
         [&](ListingLines<ItemInfo>& lines, size_t i) {
           const ItemInfo item = lines.info(i);
           if (!headed) {
