@@ -90,9 +90,7 @@ class ListingLines {
  public:
   static constexpr size_t kBatch = 1 << 15;
 
-  // Without `lines`, only the Info of each record is read.
-  explicit ListingLines(int width, bool lines = true)
-      : width_(size_t(std::max(width, 1))), lines_(lines) {}
+  explicit ListingLines(int width) : width_(size_t(std::max(width, 1))) {}
 
   size_t size() const { return numbers_.size(); }
   uint32_t number(size_t i) const { return numbers_[i]; }
@@ -165,7 +163,7 @@ class ListingLines {
     // Not filled here: each part's thread writes what its records need.
     entries_.reserve(n);
     infos_.reserve(n);
-    if (lines_ && text_size_ < n * (width_ + 2)) {
+    if (text_size_ < n * (width_ + 2)) {
       text_size_ = n * (width_ + 2);
       text_ = std::make_unique_for_overwrite<char[]>(text_size_);
     }
@@ -224,13 +222,6 @@ class ListingLines {
   // is at most a slot, so a part never reaches the next part's first.
   template <class Build>
   void hold(Part& part, size_t i, const unsigned char* record, size_t length, Build& build) {
-    if (!lines_) {
-      char none = ' ';
-      HeldLine no_line(&none, 0);
-      infos_.put(i, build(record, length, no_line));
-      entries_.put(i, Entry{});
-      return;
-    }
     const size_t slot = width_ + 2;
     if (part.at == std::numeric_limits<size_t>::max()) part.at = i * slot;
     char* room = text_.get() + part.at;
@@ -262,21 +253,6 @@ class ListingLines {
       __builtin_prefetch(at(i));
       __builtin_prefetch(at(i) + length - 1);
     };
-    if (!lines_) {
-      // Nothing packed in order: the records are read in the file's order,
-      // which the memory serves faster than jumps.
-      std::vector<uint32_t> order(end - from);
-      for (size_t i = from; i < end; ++i) order[i - from] = uint32_t(i);
-      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return numbers_[a] < numbers_[b]; });
-      for (const uint32_t i : order) {
-        if (!within(i)) {
-          part.bad = true;
-          return;
-        }
-        hold(part, i, at(i), length, build);
-      }
-      return;
-    }
     for (size_t i = from; i < std::min(end, from + kAhead); ++i) fetch(i);
     for (size_t i = from; i < end; ++i) {
       if (i + kAhead < end) fetch(i + kAhead);
@@ -315,7 +291,6 @@ class ListingLines {
   }
 
   size_t width_;
-  bool lines_;
   std::vector<uint32_t> numbers_;
   Slots<Entry> entries_;
   Slots<Info> infos_;
@@ -365,13 +340,13 @@ struct WalkNumbers {
 // Returns the record the visit stopped at, or 0 when the records ran out
 // (or could not be read, reported).
 template <class Info, class Next, class Build, class Visit>
-uint32_t each_listing_line(Next next, Build build, Visit visit, bool with_lines = true) {
+uint32_t each_listing_line(Next next, Build build, Visit visit) {
   const d4records_view view = d4view_records(book_handles.ledger_table);
   // (Destroyed after the batches, whose takes it may run.)
   std::optional<ListingWorkers> workers;
   if (view.bytes != nullptr) workers.emplace(size_t(d4scan_parts(long(ListingLines<Info>::kBatch) * 4)));
   // Two batches: the next one's lines are made while this one's go out.
-  ListingLines<Info> one(w4width(), with_lines), other(w4width(), with_lines);
+  ListingLines<Info> one(w4width()), other(w4width());
   ListingLines<Info>*lines = &one, *ahead = &other;
   std::vector<uint32_t> numbers;
   const auto take_numbers = [&] {
@@ -416,8 +391,8 @@ uint32_t each_listing_line(Next next, Build build, Visit visit, bool with_lines 
 
 // each_listing_line over a walk through an index.
 template <class Info, class Build, class Visit>
-uint32_t each_indexed_line(i4number_walk walk, Build build, Visit visit, bool with_lines = true) {
-  return each_listing_line<Info>(WalkNumbers{walk}, build, visit, with_lines);
+uint32_t each_indexed_line(i4number_walk walk, Build build, Visit visit) {
+  return each_listing_line<Info>(WalkNumbers{walk}, build, visit);
 }
 
 // Leaves the ledger as the walk through `index` leaves it: standing on the
