@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/stored_number.h"
@@ -244,6 +245,12 @@ struct i4number_walk {
   std::vector<uint8_t> key;   // the last entry given's key
   uint32_t record = 0;        // its record; 0 before the first batch
   bool ended = false;
+  // Where the walk stands among the index file's blocks, read straight
+  // from the file (block and entry, from the root down to the last entry
+  // given's leaf): empty before the first batch, or once the walk goes by
+  // the index's own cursor.
+  std::vector<std::pair<uint32_t, int>> path;
+  bool by_cursor = false;
 };
 // A walk of `index` from its first entry, or (a numeric index) from the
 // first entry whose key is >= `key`, as d4find_number stands.
@@ -262,3 +269,14 @@ long i4walk_numbers(i4number_walk* walk, std::span<uint32_t> out);
 // r4error (reported).
 int d4scan_numbers(int table, std::span<const uint32_t> numbers, int parts,
                    const std::function<void(int part, size_t i, const d4scan_block& block)>& take);
+// The records of table `table` where they stand in its file's read mapping,
+// for threads that read them by number while this one goes on: record n
+// (1 to count) at bytes + (n - 1) * length. Valid while the table is
+// neither changed nor grown; `bytes` null when its reads are not mapped
+// (d4scan_numbers reads them then), or the table is not open (reported).
+struct d4records_view {
+  const unsigned char* bytes = nullptr;
+  size_t length = 0;
+  long count = 0;
+};
+d4records_view d4view_records(int table);

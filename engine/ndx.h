@@ -156,6 +156,11 @@ class NdxFile {
   uint32_t first();
   uint32_t last();
   uint32_t next();
+  // The records of as many next() calls as `out` holds, stopping at the end
+  // (or where next() would meet a damaged entry, which the next call
+  // reports) and after the first record above `most`: how many were given.
+  // The rest of a leaf is taken in one go.
+  size_t next_records(std::span<uint32_t> out, uint32_t most);
   uint32_t prev();
   // The record `ahead` entries after the cursor when that entry is in the
   // leaf the cursor stands in or the next leaf of the same parent, else 0;

@@ -308,6 +308,34 @@ uint32_t NdxFile::next() {
   return im.settle_forward(&status);
 }
 
+size_t NdxFile::next_records(std::span<uint32_t> out, uint32_t most) {
+  Impl& im = *impl_;
+  size_t given = 0;
+  while (given < out.size()) {
+    const uint32_t r = next();
+    if (r == 0) break;
+    out[given++] = r;
+    if (r > most) break;
+    // The leaf's later entries, as next() would step onto them one by one.
+    if (im.off != Impl::Off::none || im.cursor.empty()) continue;
+    NdxStatus status;
+    const NdxNodeRef node = im.load(im.cursor.back().block, &status);
+    if (!node || !node->leaf) continue;
+    const int n = count_of(*node, im.key_length());
+    int slot = im.cursor.back().slot;
+    bool past_most = false;
+    for (; slot + 1 < n && given < out.size() && !past_most; ++slot) {
+      const uint32_t record = node->records[static_cast<size_t>(slot + 1)];
+      if (record == 0) break;
+      out[given++] = record;
+      past_most = record > most;
+    }
+    im.cursor.back().slot = slot;
+    if (past_most) break;
+  }
+  return given;
+}
+
 uint32_t NdxFile::prev() {
   Impl& im = *impl_;
   apply_queue_noting();

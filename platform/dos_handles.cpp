@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/console.h"
@@ -19,40 +21,73 @@ namespace {
 // report of a million lines costs a write per MiB rather than one per
 // piece of text. Everything held is written whenever the program waits for
 // a key, when the printer is closed, and at exit.
+//
+// A full MiB is written by a thread of its own while the next one fills, so
+// that the system's time putting the bytes in the page cache is not the
+// report's: at most one such write runs, and every other write waits for it
+// first, so the bytes go out in order. A failed write is told by the next
+// call that waits for it.
 class HeldBytes {
  public:
   explicit HeldBytes(bool (*sink)(const char*, int)) : sink_(sink) {}
+  ~HeldBytes() { finish_writing(); }
   bool add(const char* bytes, int count) {
     const auto n = static_cast<size_t>(count);
-    if (size_ + n > held_.size() && !write_out()) return false;
-    if (n >= held_.size()) return sink_(bytes, count);
-    std::memcpy(held_.data() + size_, bytes, n);
+    if (size_ + n > kHeld && !hand_on()) return false;
+    if (n >= kHeld) return finish_writing() && sink_(bytes, count);
+    std::memcpy(held_.get() + size_, bytes, n);
     size_ += n;
     return true;
   }
   // A line end and the bytes after it, held together when there is room.
   bool add_line(const char* bytes, int count) {
     const auto n = static_cast<size_t>(count);
-    if (size_ + 2 + n > held_.size()) return add("\r\n", 2) && add(bytes, count);
+    if (size_ + 2 + n > kHeld) return add("\r\n", 2) && add(bytes, count);
     held_[size_] = '\r';
     held_[size_ + 1] = '\n';
-    std::memcpy(held_.data() + size_ + 2, bytes, n);
+    std::memcpy(held_.get() + size_ + 2, bytes, n);
     size_ += 2 + n;
     return true;
   }
+  // Everything held written, here and now.
   bool write_out() {
-    if (size_ == 0) return true;
-    const bool ok = sink_(held_.data(), static_cast<int>(size_));
+    bool ok = finish_writing();
+    if (size_ == 0) return ok;
+    ok = sink_(held_.get(), static_cast<int>(size_)) && ok;
     size_ = 0;
     return ok;
   }
 
  private:
-  bool (*sink_)(const char*, int);
   // Large writes let the system put the bytes in the page cache in large
   // pieces: a MiB costs it markedly less than sixteen writes of 64 KiB.
-  std::array<char, 1024 * 1024> held_;
+  static constexpr size_t kHeld = 1024 * 1024;
+
+  // The bytes held go to a thread to write, and holding starts afresh in
+  // the other buffer.
+  bool hand_on() {
+    const bool ok = finish_writing();
+    if (size_ == 0) return ok;
+    held_.swap(writing_);
+    const int count = static_cast<int>(size_);
+    size_ = 0;
+    writer_ = std::thread([this, count] { written_ = sink_(writing_.get(), count); });
+    return ok;
+  }
+  // Waits for the write under way, if any: false when it failed.
+  bool finish_writing() {
+    if (!writer_.joinable()) return true;
+    writer_.join();
+    return written_;
+  }
+
+  bool (*sink_)(const char*, int);
+  // Not filled ahead: a buffer takes memory only as far as it is used.
+  std::unique_ptr<char[]> held_ = std::make_unique_for_overwrite<char[]>(kHeld);
+  std::unique_ptr<char[]> writing_ = std::make_unique_for_overwrite<char[]>(kHeld);
   size_t size_ = 0;
+  std::thread writer_;
+  bool written_ = true;
 };
 
 bool to_stdout(const char* bytes, int count) {

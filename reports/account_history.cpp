@@ -15,21 +15,25 @@ void account_history() {
   const ReportSettings& s = report_state.settings;
   const ItemFields f;
   // The records of the range in PLX33's order, from where walk_accounts_from
-  // stands; the amounts read and formatted ahead by a few threads.
+  // stands; their lines made ahead by a few threads.
   bool below_range = true;
-  const uint32_t stopped = each_indexed_record<ItemAmounts>(
+  const uint32_t stopped = each_indexed_line<ItemInfo>(
       walk_accounts_numbers(s.from_account),
-      [&](const unsigned char* record) { return item_amounts(f.ledger, record); },
-      [&](const TakenRecord& record, const ItemAmounts& a) {
-        const int account = static_cast<int>(d4scan_int(f.ledger.acc_no, record.bytes));
+      [&](const unsigned char* record, size_t length, HeldLine& line) {
+        return hold_item_line(f, record, length, line);
+      },
+      [&](ListingLines<ItemInfo>& lines, size_t i) {
+        const ItemInfo& item = lines.info(i);
+        const int account = item.account;
         if (below_range && account < s.from_account) return true;
         below_range = false;
         if (account > s.to_account) return false;
         count_group();
-        if (report_state.group_count == 1 || account != report_state.previous_number)
+        if (report_state.group_count == 1 || account != report_state.previous_number) {
+          lines.flush();
           history_heading(account);
-        print_item_record(f, record, a);
-        page_check();
+        }
+        print_item(lines, i, f);
         report_state.previous_number = account;
         return true;
       });

@@ -8,6 +8,7 @@
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "reports/field_texts.h"
+#include "reports/index_listing.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
@@ -188,4 +189,32 @@ void print_item_record(const ItemFields& f, const TakenRecord& record, const Ite
   add_to_totals(a.money);
   line.at(ItemAmounts::kFrom, {a.columns, sizeof a.columns});
   balance_and_write(line);
+}
+
+ItemInfo hold_item_line(const ItemFields& f, const unsigned char* record, size_t length,
+                        HeldLine& line) {
+  const LedgerRow row = ledger_row(f.ledger, kRowAccount | kRowBankRec, record);
+  const ItemInfo info{static_cast<int>(row.account), row.bank_rec == 0, row.money};
+  const bool nul = holds_nul(record, length);
+  line.date_at(1, stored_text(f.date, record, nul), ListingDate::day_month_name_year);
+  for (const d4scan_field* text : {&f.ledger.acc_no, &f.reference, &f.ledger.nl_no, &f.details})
+    line.after(stored_text(*text, record, nul));
+  line.after(stored_text(f.ledger.bank_rec, record, nul), 2);
+  line.amount_at(kDebitColumn, info.money.debit());
+  line.amount_at(kCreditColumn, info.money.credit());
+  line.keep_room_at(kBalanceColumn);
+  return info;
+}
+
+void print_item(ListingLines<ItemInfo>& lines, size_t i, const ItemFields& f) {
+  if (lines.has_line(i)) {
+    add_to_totals(lines.info(i).money);
+    lines.queue(i, report_state.account_totals.balance());
+    ++report_state.line_count;
+  } else {
+    lines.flush();
+    const TakenRecord record = lines.record(i);
+    print_item_record(f, record, item_amounts(f.ledger, record.bytes));
+  }
+  lines.check_page();
 }

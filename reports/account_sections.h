@@ -74,3 +74,21 @@ struct ItemAmounts {
 ItemAmounts item_amounts(const LedgerScanFields& f, const unsigned char* record);
 // A ledger record read from the file as an item line, added to the totals.
 void print_item_record(const ItemFields& f, const TakenRecord& record, const ItemAmounts& a);
+
+// What the threads read of an item besides its line.
+struct ItemInfo {
+  int account = 0;
+  bool open = false;  // not reconciled (BANK_REC 0)
+  MoneyColumns money;
+};
+class HeldLine;
+// An item's line put together up to its balance, whose room is kept; for
+// the threads, touching nothing shared. `line` is given up where the item
+// line is to be made by print_item_record.
+ItemInfo hold_item_line(const ItemFields& f, const unsigned char* record, size_t length,
+                        HeldLine& line);
+template <class Info>
+class ListingLines;
+// Item i of the batch as an item line, added to the totals, then the page
+// check: queued with its running balance, or made the other way.
+void print_item(ListingLines<ItemInfo>& lines, size_t i, const ItemFields& f);

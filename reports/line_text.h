@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "reports/report_text.h"
 #include "toolkit/w4.h"
 
 class LineText {
@@ -90,4 +91,81 @@ class LineText {
   int width_ = -1;     // the report window's, read at the line's first item
   bool placed_ = false;  // the line goes out item by item from here on
   bool written_ = false; // some of the line has gone out
+};
+
+// A line put together by another thread, as LineText holds it, in `room`:
+// at least `width` bytes, all blanks (the report window's width, read
+// beforehand). It holds only what LineText would hold: once an item would
+// not be held the line is given up (`fits` is false) and is to be made by
+// LineText in its place, as is a line that is empty or fills the width
+// (which the window writes otherwise). An amount's room may be kept for a
+// figure formatted later, over the blanks left there.
+class HeldLine {
+ public:
+  HeldLine(char* room, int width) : text_(room), width_(static_cast<size_t>(std::max(width, 0))) {}
+  void at(int column, std::string_view text) { add(std::max(column, 0), text); }
+  void after(std::string_view text, int blanks = 1) { add(std::max(end_ + blanks, 0), text); }
+  void amount_at(int column, double value, int width = 10) {
+    if (char* to = room_at(column, width)) w4format_double_on_blanks(value, width, 2, to);
+  }
+  // The room of an amount left blank, for one figure formatted later
+  // (kept_room tells where).
+  void keep_room_at(int column, int width = 10) {
+    if (room_at(column, width)) kept_column_ = column, kept_width_ = width;
+  }
+  int kept_column() const { return kept_column_; }  // -1: none
+  int kept_width() const { return kept_width_; }
+  // No line is made: the record prints none, or prints it the other way.
+  void drop() { fits_ = false; }
+  // A CCYYMMDD date through one of the listing pictures, as
+  // report_listing_date draws it; a date it would ask the engine to draw
+  // (not eight characters) gives the line up.
+  void date_at(int column, std::string_view ccyymmdd, ListingDate picture) {
+    const std::string_view shown = report_listing_date_into(ccyymmdd, picture, date_);
+    if (shown.empty()) drop();
+    at(column, shown);
+  }
+  void date_after(std::string_view ccyymmdd, ListingDate picture, int blanks = 1) {
+    const std::string_view shown = report_listing_date_into(ccyymmdd, picture, date_);
+    if (shown.empty()) drop();
+    after(shown, blanks);
+  }
+  // A piece of `width` bytes already formatted as it prints, at `column`.
+  void chars_at(int column, const char* chars, size_t width) { at(column, {chars, width}); }
+  bool fits() const { return fits_ && held_ > 0 && held_ < width_; }
+  size_t size() const { return held_; }
+
+ private:
+  void add(int column, std::string_view text) {
+    const auto from = static_cast<size_t>(column);
+    if (!fits_ || from < held_ || from + text.size() > width_) {
+      fits_ = false;
+      return;
+    }
+    // An empty item moves the place and writes nothing.
+    if (!text.empty()) {
+      std::memcpy(text_ + from, text.data(), text.size());
+      held_ = from + text.size();
+    }
+    end_ = column + static_cast<int>(text.size());
+  }
+  char* room_at(int column, int width) {
+    const auto from = static_cast<size_t>(column);
+    if (!fits_ || column < 0 || width <= 0 || width > 128 || from < held_ ||
+        from + static_cast<size_t>(width) > width_) {
+      fits_ = false;
+      return nullptr;
+    }
+    held_ = from + static_cast<size_t>(width);
+    end_ = static_cast<int>(held_);
+    return text_ + from;
+  }
+
+  char* text_;
+  size_t width_;
+  size_t held_ = 0;
+  int end_ = 0;
+  bool fits_ = true;
+  int kept_column_ = -1, kept_width_ = 0;
+  char date_[9];
 };

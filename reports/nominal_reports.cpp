@@ -9,6 +9,7 @@
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
 #include "reports/index_listing.h"
+#include "reports/line_text.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/name_look_ups.h"
@@ -98,6 +99,35 @@ void analysis_line(const AnalysisFields& f, const TakenRecord& record, const Ana
   line.write_as_next_line();
 }
 
+// What the threads read of a transaction besides its line.
+struct AnalysisInfo {
+  int nominal = 0;
+  MoneyColumns money;
+};
+
+// A transaction's line as analysis_line makes it, up to its balance, whose
+// room is kept; for the threads, touching nothing shared.
+AnalysisInfo hold_analysis_line(const AnalysisFields& f, bool printer, const unsigned char* record,
+                                size_t length, HeldLine& line) {
+  const LedgerRow row = ledger_row(f.ledger, kRowNominal, record);
+  const AnalysisInfo info{static_cast<int>(row.nominal), row.money};
+  const bool nul = holds_nul(record, length);
+  line.at(1, stored_text(f.reference, record, nul));
+  line.date_after(stored_text(f.date, record, nul), ListingDate::day_month_name_year);
+  line.after(stored_text(f.ledger.acc_no, record, nul));
+  line.after(stored_text(f.ledger.nl_no, record, nul), 2);
+  line.after(stored_text(f.details, record, nul));
+  line.after(stored_text(f.ledger.bank_rec, record, nul));
+  line.amount_at(46, info.money.net_paid);
+  line.amount_at(56, info.money.net_received);
+  line.keep_room_at(67);
+  if (printer) {
+    line.amount_at(77, info.money.vat_paid);
+    line.amount_at(87, info.money.vat_received);
+  }
+  return info;
+}
+
 void nominal_analysis_body() {
   report_prologue(1, 0, 24, 120);
   ReportSettings& s = report_state.settings;
@@ -113,21 +143,37 @@ void nominal_analysis_body() {
   report_int_after(s.to_account, 3, 0);
 
   // The records of the range in PLX34's order, from the first at or above
-  // FROM_ACC - 1; the amounts read and formatted ahead by a few threads.
+  // FROM_ACC - 1; their lines made ahead by a few threads.
   const AnalysisFields f;
+  const bool printer = report_to_printer();
   bool first = true;
-  const uint32_t stopped = each_indexed_record<AnalysisAmounts>(
+  const uint32_t stopped = each_indexed_line<AnalysisInfo>(
       s.from_account - 1 > 0 ? i4walk_from_number(book_handles.plx34, s.from_account - 1)
                              : i4walk_first(book_handles.plx34),
-      [&](const unsigned char* record) { return analysis_amounts(f.ledger, record); },
-      [&](const TakenRecord& record, const AnalysisAmounts& a) {
-        const int nominal = static_cast<int>(d4scan_int(f.ledger.nl_no, record.bytes));
+      [&](const unsigned char* record, size_t length, HeldLine& line) {
+        return hold_analysis_line(f, printer, record, length, line);
+      },
+      [&](ListingLines<AnalysisInfo>& lines, size_t i) {
+        const AnalysisInfo& item = lines.info(i);
+        const int nominal = item.nominal;
         if (nominal < s.from_account) return true;
         if (nominal > s.to_account) return false;
-        if (first || nominal != report_state.previous_number) analysis_heading(nominal);
+        if (first || nominal != report_state.previous_number) {
+          lines.flush();
+          analysis_heading(nominal);
+        }
         first = false;
-        analysis_line(f, record, a);
-        page_check();
+        if (lines.has_line(i)) {
+          ++report_state.line_count;
+          add_to_totals(item.money);
+          const MoneyColumns& t = report_state.account_totals;
+          lines.queue(i, t.net_paid - t.net_received);
+        } else {
+          lines.flush();
+          const TakenRecord record = lines.record(i);
+          analysis_line(f, record, analysis_amounts(f.ledger, record.bytes));
+        }
+        lines.check_page();
         report_state.previous_number = nominal;
         return true;
       });

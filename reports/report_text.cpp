@@ -16,12 +16,10 @@ namespace {
 // letters for MMM, blanks when the month is not 01..12) and the year's last
 // two, whatever those characters are. False, `out` untouched, for a date
 // that is not eight characters.
-bool listing_date(std::string_view ccyymmdd, bool named, std::string& out) {
+bool listing_date_into(std::string_view ccyymmdd, bool named, char* o) {
   static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   if (ccyymmdd.size() != 8) return false;
   const char* d = ccyymmdd.data();
-  out.resize(named ? 9 : 8);
-  char* o = out.data();
   o[0] = d[6];
   o[1] = d[7];
   o[named ? 7 : 6] = d[2];
@@ -39,6 +37,12 @@ bool listing_date(std::string_view ccyymmdd, bool named, std::string& out) {
     if (month >= 1 && month <= 12) std::memcpy(o + 3, kMonths + 3 * (month - 1), 3);
   }
   return true;
+}
+
+bool listing_date(std::string_view ccyymmdd, bool named, std::string& out) {
+  if (ccyymmdd.size() != 8) return false;
+  out.resize(named ? 9 : 8);
+  return listing_date_into(ccyymmdd, named, out.data());
 }
 
 // The text of the last date through each listing picture, or null for any
@@ -91,6 +95,13 @@ const std::string& pictured(std::string_view date, const char* picture) {
 
 const std::string& report_picture_text(std::string_view ccyymmdd, const char* picture) {
   return pictured(ccyymmdd, picture);
+}
+
+std::string_view report_listing_date_into(std::string_view ccyymmdd, ListingDate picture,
+                                          char (&out)[9]) {
+  const bool named = picture == ListingDate::day_month_name_year;
+  if (!listing_date_into(ccyymmdd, named, out)) return {};
+  return {out, named ? 9u : 8u};
 }
 
 const std::string& report_listing_date(std::string_view ccyymmdd, ListingDate picture) {

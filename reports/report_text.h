@@ -39,5 +39,10 @@ const std::string& report_picture_text(std::string_view ccyymmdd, const char* pi
 // that a line per record need not find it by its text.
 enum class ListingDate { day_month_name_year, day_month_year };  // "DD MMM YY", "DD/MM/YY"
 const std::string& report_listing_date(std::string_view ccyymmdd, ListingDate picture);
+// The same into `out`, touching nothing shared (for other threads), for a
+// date of eight characters; empty for any other, which report_listing_date
+// draws through the engine.
+std::string_view report_listing_date_into(std::string_view ccyymmdd, ListingDate picture,
+                                          char (&out)[9]);
 // A CCYYMMDD text through a picture at `column` of the next line.
 void report_picture_line(int column, const char* ccyymmdd, const char* picture);

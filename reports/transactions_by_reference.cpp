@@ -55,9 +55,6 @@ struct LineFields {
   d4scan_field vat_paid = d4scan_field_of(book_handles.vatpaid);
 };
 
-// Nothing is made ahead of a line: its items are the record's texts.
-struct NothingAhead {};
-
 void transaction_line(const LineFields& f, const TakenRecord& record) {
   const unsigned char* bytes = record.bytes;
   const bool nul = holds_nul(bytes, record.length);
@@ -77,6 +74,25 @@ void transaction_line(const LineFields& f, const TakenRecord& record) {
   }
   line.write_as_next_line();
   ++report_state.line_count;
+}
+
+// The same line put together by a thread, touching nothing shared.
+void hold_transaction_line(const LineFields& f, bool printer, const unsigned char* record,
+                           size_t length, HeldLine& line) {
+  const bool nul = holds_nul(record, length);
+  auto text = [&](const d4scan_field& field) { return stored_text(field, record, nul); };
+  line.at(kMargin, text(f.reference));
+  line.after(text(f.ledger.acc_no));
+  line.date_after(text(f.date), ListingDate::day_month_year);
+  line.after(text(f.ledger.period));
+  line.after(text(f.ledger.vat_code), 2);
+  for (const d4scan_field* amount : {&f.net_received, &f.vat_received, &f.net_paid, &f.vat_paid})
+    line.after(text(*amount));
+  line.after(text(f.details));
+  if (printer) {
+    line.after(text(f.ledger.nl_no));
+    line.after(text(f.ledger.bank_rec));
+  }
 }
 
 // The page break of this report, in place of page_check.
@@ -109,16 +125,32 @@ void transactions_by_reference() {
   report_int_at(w4col_now(), s.to_period, 2);
   column_heading(kFirstHeading, kFirstHeadingPrinted, kFirstRulePrinted);
 
-  // PLX32's records a batch at a time, copied by a few threads, the lines
+  // PLX32's records a batch at a time, their lines made by a few threads,
   // written here in the walk's order.
   const LineFields f;
-  each_indexed_record<NothingAhead>(
-      i4walk_first(book_handles.plx32), [](const unsigned char*) { return NothingAhead{}; },
-      [&](const TakenRecord& record, const NothingAhead&) {
-        const long period = d4scan_int(f.ledger.period, record.bytes);
+  const bool printer = report_to_printer();
+  const int from_period = s.from_period, to_period = s.to_period;
+  each_indexed_line<long>(
+      i4walk_first(book_handles.plx32),
+      [&](const unsigned char* record, size_t length, HeldLine& line) {
+        const long period = d4scan_int(f.ledger.period, record);
+        if (period < from_period || period > to_period)
+          line.drop();
+        else
+          hold_transaction_line(f, printer, record, length, line);
+        return period;
+      },
+      [&](ListingLines<long>& lines, size_t i) {
+        const long period = lines.info(i);
         if (period < s.from_period || period > s.to_period) return true;
-        transaction_line(f, record);
-        page_break();
+        if (lines.has_line(i)) {
+          lines.queue(i);
+          ++report_state.line_count;
+        } else {
+          lines.flush();
+          transaction_line(f, lines.record(i));
+        }
+        lines.check_page(page_break);
         return true;
       });
   stand_where_walk_ended(book_handles.plx32, 0);

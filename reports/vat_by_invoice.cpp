@@ -3,13 +3,18 @@
 // Analysis lists the transactions of the chosen codes and periods with a
 // subtotal per code; the Summary prints one line of totals per code.
 #include <array>
+#include <deque>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "data/book_handles.h"
 #include "engine/d4.h"
 #include "ledger/report_actions.h"
+#include "reports/index_listing.h"
 #include "reports/ledger_scan.h"
+#include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
 #include "reports/vat_order_records.h"
@@ -75,26 +80,58 @@ void vat_analysis_body() {
   });
   select_ledger_by(book_handles.plx35);
   bool first = true;
-  for (const VatKeyRecords& key : taken) {
-    const int code = static_cast<int>(key.code);
-    each_ledger_record<TransactionAmounts>(
-        key, [&](const unsigned char* record) { return transaction_amounts(f.ledger, record); },
-        [&](const TakenRecord& record, const TransactionAmounts& a) {
-          if (!first && code != report_state.previous_number) {
-            close_code();
-            report_line(1,
-                        "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
-            report_line(1, kColumnRule);
-            report_state.line_count += 2;
-            report_state.account_totals = {};
-          }
-          first = false;
-          write_transaction_line(f, record, a);
-          ++report_state.line_count;
-          page_check();
-          report_state.previous_number = code;
-        });
-  }
+  // The keys' records one batch after another, a batch never running into
+  // the next key; the code of each batch as it was taken.
+  std::deque<int> codes;
+  size_t next_key = 0;
+  std::optional<RunNumbers> numbers;
+  const auto next = [&](std::span<uint32_t> out) -> long {
+    for (;;) {
+      if (numbers) {
+        const long got = (*numbers)(out);
+        if (got > 0) {
+          codes.push_back(static_cast<int>(taken[next_key - 1].code));
+          return got;
+        }
+      }
+      if (next_key == taken.size()) return 0;
+      numbers.emplace(taken[next_key++].records);
+    }
+  };
+  int code = 0;
+  each_listing_line<MoneyColumns>(
+      next,
+      [&](const unsigned char* record, size_t length, HeldLine& line) {
+        return hold_transaction_line(f, record, length, line);
+      },
+      [&](ListingLines<MoneyColumns>& lines, size_t i) {
+        if (i == 0) {
+          code = codes.front();
+          codes.pop_front();
+        }
+        if (!first && code != report_state.previous_number) {
+          lines.flush();
+          close_code();
+          report_line(1,
+                      "V CASHREF DATE    PER  DETAILS       PD VATRECD- --RECD--  VATPAID  --PAID--");
+          report_line(1, kColumnRule);
+          report_state.line_count += 2;
+          report_state.account_totals = {};
+        }
+        first = false;
+        if (lines.has_line(i)) {
+          add_to_totals(lines.info(i));
+          lines.queue(i);
+        } else {
+          lines.flush();
+          const TakenRecord record = lines.record(i);
+          write_transaction_line(f, record, transaction_amounts(f.ledger, record.bytes));
+        }
+        ++report_state.line_count;
+        lines.check_page();
+        report_state.previous_number = code;
+        return true;
+      });
   // Past the last record, where the walk through PLX35 ends.
   if (d4last_record() == 0) d4step(1);
 

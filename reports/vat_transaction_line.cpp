@@ -37,3 +37,19 @@ void write_transaction_line(const VatLineFields& f, const TakenRecord& record,
   line.at(69, {a.columns + kGap + 1, sizeof a.columns - kGap - 1});
   line.write_as_next_line();
 }
+
+MoneyColumns hold_transaction_line(const VatLineFields& f, const unsigned char* record,
+                                   size_t length, HeldLine& line) {
+  const TransactionAmounts a = transaction_amounts(f.ledger, record);
+  const bool nul = holds_nul(record, length);
+  line.at(1, stored_text(f.ledger.vat_code, record, nul));
+  line.after(stored_text(f.reference, record, nul));
+  line.date_after(stored_text(f.date, record, nul), ListingDate::day_month_year);
+  line.after(stored_text(f.ledger.period, record, nul));
+  line.after(stored_text(f.details, record, nul));
+  line.after(stored_text(f.ledger.bank_rec, record, nul));
+  constexpr size_t kGap = 68 - TransactionAmounts::kFrom;
+  line.chars_at(TransactionAmounts::kFrom, a.columns, kGap);
+  line.chars_at(69, a.columns + kGap + 1, sizeof a.columns - kGap - 1);
+  return a.money;
+}

@@ -33,3 +33,10 @@ TransactionAmounts transaction_amounts(const LedgerScanFields& f, const unsigned
 // caller's.
 void write_transaction_line(const VatLineFields& f, const TakenRecord& record,
                             const TransactionAmounts& a);
+
+class HeldLine;
+// The same line put together by a thread, touching nothing shared; its
+// amounts returned, for the totals. `line` is given up where the line is to
+// be written by write_transaction_line.
+MoneyColumns hold_transaction_line(const VatLineFields& f, const unsigned char* record,
+                                   size_t length, HeldLine& line);

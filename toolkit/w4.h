@@ -12,6 +12,7 @@
 // items (n4.h); disposing of a window frees them.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 // Border strings, code page 437: top, bottom, left, right, then the corners
@@ -45,6 +46,13 @@ int w4double_at(int row, int column, double value, int width, int decimals);
 // column 0 of the row below the current position, as w4text_at(w4row_now() +
 // 1, 0, ...) writes them: the report lines of the long listings.
 int w4line_below(const char* text, int count);
+// `lines` such lines at once, as that many w4line_below calls would write
+// them: `bytes` holds each as a line end ("\r\n") and its text, every text
+// non-empty and shorter than the window's width, the last `last_size` long.
+// 1, nothing written, when the window cannot take them so (a screen
+// window, or one whose stream stands off its row): the caller writes the
+// first line by w4line_below and tries again with the rest.
+int w4lines_below(const char* bytes, size_t size, int lines, int last_size);
 int w4row_now();
 int w4col_now();
 int w4cursor_at(int row, int column);  // (-1, -1) parks the cursor out of sight

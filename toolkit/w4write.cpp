@@ -163,6 +163,18 @@ int w4line_below(const char* text, int count) {
   return window_write(window, w.row + 1, 0, line, w.text_attribute);
 }
 
+int w4lines_below(const char* bytes, size_t size, int lines, int last_size) {
+  if (lines <= 0) return 0;
+  const int window = window_resolve(-1);
+  if (window < 0) return -1;
+  WindowRecord& w = window_at(window);
+  if (w.output_handle == -1 || w.stream_row != w.row) return 1;
+  dos_write(w.output_handle, bytes, static_cast<int>(size));
+  w.row = w.stream_row = w.row + lines;
+  w.column = w.stream_column = last_size;
+  return 0;
+}
+
 int w4text_now(const char* text) { return w4text_at(w4row_now(), w4col_now(), text); }
 
 int w4repeat(int row, int column, char ch, int count) {

@@ -2,6 +2,8 @@
 // stands on, whatever the batch size, from the first entry or from a key,
 // with equal keys, deleted records and a changed record buffer; and the
 // records read by number.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,6 +68,64 @@ TEST_F(IndexNumbersTest, BatchesGiveTheWalksNumbersWhateverTheirSize) {
   }
   // A character index from its first entry.
   EXPECT_EQ(batched(i4walk_first(ref_), 13), walked(ref_, [] { return d4first_record(); }));
+}
+
+// Once the index is all in its file, a walk from the first entry reads the
+// file's leaves itself: the same numbers, across leaves and levels, in
+// batches of any size.
+TEST_F(IndexNumbersTest, AWalkOfTheFilesLeavesGivesTheCursorsNumbers) {
+  std::vector<Row> rows;
+  for (long i = 0; i < 4000; ++i) rows.push_back({"X", (i * 53) % 301, "20260401", double(i)});
+  i4make_current(acc_);
+  ASSERT_EQ(d4pick_table(table_), r4success);
+  for (const Row& row : rows) {
+    d4blank_record();
+    f4put_text(ref_f, row.ref);
+    f4put_int(acc_f, row.account);
+    ASSERT_EQ(d4add_record(), r4success);
+  }
+  ASSERT_EQ(d4flush_all(), r4success);
+  const std::vector<uint32_t> want = walked(acc_, [] { return d4first_record(); });
+  ASSERT_EQ(want.size(), 4500u);
+  for (const size_t batch : {size_t(1), size_t(30), size_t(31), size_t(32), size_t(1000), size_t(5000)}) {
+    SCOPED_TRACE(batch);
+    EXPECT_EQ(batched(i4walk_first(acc_), batch), want);
+  }
+}
+
+// A leaf damaged in the file ends the walk where the cursor's walk ends,
+// with the damage reported, whichever way the walk reads the leaves.
+TEST_F(IndexNumbersTest, ADamagedLeafEndsTheWalkAsTheCursorWouldMeetIt) {
+  ASSERT_EQ(d4flush_all(), r4success);
+  const std::vector<uint32_t> whole = batched(i4walk_first(acc_), 64);
+  ASSERT_EQ(whole.size(), 500u);
+  // Block 3 is a leaf of the rebuilt tree: its first entry's record becomes 0.
+  {
+    FILE* f = std::fopen("ACCNO.NDX", "r+b");
+    ASSERT_NE(f, nullptr);
+    unsigned char block[512];
+    ASSERT_EQ(std::fseek(f, 3 * 512, SEEK_SET), 0);
+    ASSERT_EQ(std::fread(block, 1, 512, f), 512u);
+    ASSERT_EQ(block[4] | block[5] | block[6] | block[7], 0) << "block 3 is a leaf";
+    std::memset(block + 8, 0, 4);
+    ASSERT_EQ(std::fseek(f, 3 * 512, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(block, 1, 512, f), 512u);
+    std::fclose(f);
+  }
+  // Opened again, so that nothing of the index is held from before.
+  ASSERT_EQ(d4close_table(), r4success);
+  table_ = d4open_table("LEDGER");
+  ASSERT_GE(table_, 0);
+  acc_ = i4attach("ACCNO");
+  ASSERT_GE(acc_, 0);
+  errors();
+  for (const size_t batch : {size_t(7), size_t(1000)}) {
+    SCOPED_TRACE(batch);
+    const std::vector<uint32_t> got = batched(i4walk_first(acc_), batch);
+    EXPECT_LT(got.size(), whole.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << "the numbers before the damage";
+    EXPECT_EQ(errors(), std::vector<int>{400}) << "the damage reported";
+  }
 }
 
 TEST_F(IndexNumbersTest, AChangedRecordIsWrittenBeforeTheNumbersAreTaken) {

@@ -3,6 +3,7 @@
 // layouts (tests/reports/expected/), and their edge cases: ranges, quitting
 // at each kind of stop, the report types.
 #include <string>
+#include <vector>
 
 #include "ledger/report_actions.h"
 #include "tests/reports/small_books.h"
@@ -154,6 +155,34 @@ TEST_F(LedgerReportsTest, RangesQuittingAndReportTypes) {
     SCOPED_TRACE(c.name);
     expect_report(c.action, c.settings, c.keys, c.screen, c.printer);
   }
+}
+
+// A report left at a stop leaves the ledger where its walk stood: a
+// statement's on the record it stopped at, a history's where it was before
+// (it never moves the ledger until it ends); one that ends stands past the
+// range's last record.
+TEST_F(LedgerReportsTest, QuittingLeavesTheLedgerWhereTheWalkStood) {
+  const Settings screen = with(owner_settings(), 0, 23);
+  // The records in account order, as the walk meets them.
+  d4pick_table(book_handles.ledger_table);
+  i4make_current(book_handles.plx33);
+  std::vector<long> in_order;
+  for (int r = d4first_record(); r == r4success; r = d4step(1)) in_order.push_back(d4record_number());
+  ASSERT_GE(in_order.size(), 3u);
+  const auto stands_after = [](void (*action)(), const Settings& s, const char* keys, long before) {
+    set_options(s);
+    d4pick_table(book_handles.ledger_table);
+    EXPECT_EQ(d4goto_record(before), r4success);
+    run_report_keys(action, keys);
+    d4pick_table(book_handles.ledger_table);
+    return d4at_end() ? 0L : d4record_number();
+  };
+  EXPECT_EQ(stands_after(statements_report, screen, "Q\r", in_order.back()), in_order.front())
+      << "before the first statement: on its account's first record";
+  EXPECT_EQ(stands_after(account_history_report, screen, "Q\r", in_order[1]), in_order[1])
+      << "a history left at its first stop";
+  EXPECT_EQ(stands_after(statements_report, with(screen, 2, 0), "", in_order[1]), 0)
+      << "statements to their end: past the last record";
 }
 
 // With PAUSE 1 each printed history section after the first starts on a new

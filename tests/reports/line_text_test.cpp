@@ -60,14 +60,16 @@ void as_placed_writes(const std::vector<Item>& items) {
   }
 }
 
-TEST_F(LineTextTest, SameBytesAsTheItemsWrittenAtTheirPlaces) {
-  struct Case {
-    const char* name;
-    int width;
-    std::vector<Item> items;
-    std::string stream;  // "" where only the placed writes tell
-  };
-  const Case cases[] = {
+// The lines of the tests below.
+struct Case {
+  const char* name;
+  int width;
+  std::vector<Item> items;
+  std::string stream;  // "" where only the placed writes tell
+};
+
+const std::vector<Case>& line_cases() {
+  static const std::vector<Case> cases = {
       {"items in order with gaps", 80,
        {{false, 1, "01 Apr 26"}, {true, 1, "1"}, {true, 2, "OPEN01"}, {false, 30, "5000.00"}},
        "top\r\n 01 Apr 26 1  OPEN01          5000.00\r\nnext"},
@@ -87,7 +89,11 @@ TEST_F(LineTextTest, SameBytesAsTheItemsWrittenAtTheirPlaces) {
       {"a first item placed after nothing", 80, {{true, 3, "x"}, {true, 1, "y"}},
        "top\r\n   x y\r\nnext"},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST_F(LineTextTest, SameBytesAsTheItemsWrittenAtTheirPlaces) {
+  for (const Case& c : line_cases()) {
     SCOPED_TRACE(c.name);
     const std::string placed = stream_of(c.width, c.items, as_placed_writes);
     EXPECT_EQ(stream_of(c.width, c.items, as_line_text), placed);
@@ -95,6 +101,82 @@ TEST_F(LineTextTest, SameBytesAsTheItemsWrittenAtTheirPlaces) {
       EXPECT_EQ(placed, c.stream);
     }
   }
+}
+
+// A line held by another thread, written with others in one piece, is the
+// line LineText writes; a line it cannot hold is given up, to be made by
+// LineText in its place.
+TEST_F(LineTextTest, AHeldLineIsTheLineLineTextWrites) {
+  for (const Case& c : line_cases()) {
+    SCOPED_TRACE(c.name);
+    std::string room(size_t(c.width), ' ');
+    HeldLine held(room.data(), c.width);
+    for (const Item& i : c.items) {
+      if (i.after)
+        held.after(i.text, i.place);
+      else
+        held.at(i.place, i.text);
+    }
+    const std::string placed = stream_of(c.width, c.items, as_placed_writes);
+    // Where LineText writes the line in one piece, and only there, it is held.
+    EXPECT_EQ(held.fits(), !c.stream.empty());
+    if (!held.fits()) continue;
+    const std::string bytes = "\r\n" + room.substr(0, held.size());
+    EXPECT_EQ(stream_of(c.width, c.items,
+                        [&](const std::vector<Item>&) {
+                          EXPECT_EQ(w4lines_below(bytes.data(), bytes.size(), 1, int(held.size())), 0);
+                        }),
+              placed);
+  }
+}
+
+// Lines written together are the lines written one by one, also after a
+// line that filled the width, where the window's stream stands off its row.
+TEST_F(LineTextTest, LinesWrittenTogetherAreTheLinesOneByOne) {
+  const std::vector<std::string> lines = {"first", " second line", "3"};
+  std::string together;
+  for (const std::string& l : lines) together += "\r\n" + l;
+  for (const bool full_before : {false, true}) {
+    SCOPED_TRACE(full_before ? "after a full line" : "after a short line");
+    const auto written = [&](bool at_once) {
+      return stream_of(20, {}, [&](const std::vector<Item>&) {
+        report_line(0, full_before ? "12345678901234567890" : "short");
+        if (!at_once) {
+          for (const std::string& l : lines) w4line_below(l.data(), int(l.size()));
+          return;
+        }
+        // As a listing writes a run: the first line alone where the
+        // window cannot take them together.
+        size_t from = 0;
+        for (size_t k = 0; k < lines.size(); ++k) {
+          if (w4lines_below(together.data() + from, together.size() - from, int(lines.size() - k), 1) == 0)
+            return;
+          w4line_below(lines[k].data(), int(lines[k].size()));
+          from += 2 + lines[k].size();
+        }
+      });
+    };
+    EXPECT_EQ(written(true), written(false));
+  }
+}
+
+// The room kept for a figure takes it later, as amount_at would have put it.
+TEST_F(LineTextTest, AFigureFormattedLaterInItsRoom) {
+  std::string room(80, ' ');
+  HeldLine held(room.data(), 80);
+  held.at(1, "ab");
+  held.keep_room_at(10);
+  held.amount_at(21, 5.5);
+  ASSERT_TRUE(held.fits());
+  w4format_double_on_blanks(-12.345, held.kept_width(), 2, room.data() + held.kept_column());
+  const std::string expected = stream_of(80, {}, [](const std::vector<Item>&) {
+    LineText line;
+    line.at(1, "ab");
+    line.amount_at(10, -12.345);
+    line.amount_at(21, 5.5);
+    line.write_as_next_line();
+  });
+  EXPECT_EQ("top\r\n" + room.substr(0, held.size()) + "\r\nnext", expected);
 }
 
 TEST_F(LineTextTest, AmountsAreTheNumberWritersFigures) {

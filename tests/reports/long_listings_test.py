@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The long listings (account history, nominal ledger analysis, transactions
-by reference, VAT analysis by invoice) over demo books of 70,000 postings, enough for several batches
+"""The long listings (statements, account history, nominal ledger analysis,
+transactions by reference, VAT analysis by invoice) over demo books of 70,000 postings, enough for several batches
 of records each read by several threads, to standard output with REPTYPE 2:
 each report's whole output, the "Date & Time" line left out, must hash to
-what the listings printed when they walked their index record by record.
+what the listings printed when they walked their index record by record;
+then the same over those books made awkward (deleted records, NULs, odd
+texts, keys changed behind the indexes' backs).
 
 usage: long_listings_test.py LEDGER BOOKS
 """
@@ -18,6 +20,10 @@ POSTINGS = 70000
 
 # (menu item, FROM_ACC, TO_ACC, FROM_PER, TO_PER): the SHA-256 of the output.
 EXPECTED = {
+    ("1", 0, 999, 1, 99): "10e84df45cbdded177e48f559f715c834145ff354e9f4f1130f960a7a2059f9e",
+    ("1", 150, 320, 2, 3): "5aea62671258fb09c7dc5e8ac681be8dc7e3fdadc158c35aa74dbfea5520f80e",
+    ("1", 1, 2, 2, 5): "6fec4c8f36945c9b8945838f820975174d50fab7662ad18a825c60ee7b9f003a",
+    ("1", 999, 999, 1, 99): "3f8c300f829a6e0f41f7db9ca9efe3df3dbb4fcad96a1b9b0fe4e82ee9ba4236",
     ("2", 0, 999, 1, 99): "efe59f13ba7e90fcb9988f35eb2e6e2cbeb6badf1d20c7dfe7cbbe21257937ea",
     ("2", 150, 320, 2, 3): "71ca10d7d475c097f88bb4531296eff50a19d46ad4122a9f083e9c3f3fe18fcf",
     ("2", 1, 2, 2, 5): "846482e63293e508ed15334e222afbf96d006da063d5d3126f03a2fdf35d7da6",
@@ -36,6 +42,73 @@ EXPECTED = {
     ("7", 500, 100, 1, 99): "3e37c5cafff6bda4696c24a0702dfccfb3784a9980285b822bbebe300cd9d4ef",
     ("7", 999, 999, 1, 99): "ce00bb91a98d9dad972af016249ed7a38ca193dfaf4d59c0a1abcef2dc248fa3",
 }
+
+# The same over the awkward books.
+EXPECTED_AWKWARD = {
+    ("1", 0, 999, 1, 99): "732ec5769700159fdc9cd42ecec596ab29a3f50d8699abf1979254fa080762ee",
+    ("1", 150, 320, 2, 3): "3b8eee4f81e62e212284aa0c5994a12567f7a8ea36436ea5f7676fa4595ac662",
+    ("2", 0, 999, 1, 99): "4b09235c3e46e1df79e0e820e859301c93eb1c5657002238a5a4346218544ef4",
+    ("2", 150, 320, 2, 3): "1a2c6a7f67bb680fbb5edcfa7d308f02087f69221a73bfe9079a4bee12a8fb47",
+    ("4", 0, 999, 1, 99): "0e209b60cb61f6870cd1c092739c7669ffc9814e82a4cc8b2c7ec7bdcb821dcb",
+    ("4", 150, 320, 2, 3): "254277b8bc0d598e7902ebaa84c7b3b50c5c476422a81ebc10ff30aa767c5e3e",
+    ("6", 0, 999, 1, 99): "d88c45f13821f293b3e307183f8950a29cad644453e0be204d79e69024ad9b58",
+    ("6", 150, 320, 2, 3): "96d82be9fc9c9763fbdf5e48e555f662fe54345146265f1eacc0a38519a20433",
+    ("7", 0, 999, 1, 99): "906718b41b6f9eea6adc92b9b88d861428b2f1945355f55c4ede12ec4a895344",
+    ("7", 150, 320, 2, 3): "805ea783451da1356a3f97deaa0f401df8373cc159c6cfd6e8c0442d36e80e21",
+}
+
+def make_awkward(directory):
+    """Deleted records, NULs in texts, numbers and dates, odd amount texts,
+    reconciliation marks that read oddly, and accounts and nominal codes
+    changed behind the indexes' backs, in about one record in fifty."""
+    path = directory + "/PLAXON3.DBF"
+    with open(path, "rb") as f:
+        d = bytearray(f.read())
+    count, header, length = struct.unpack("<IHH", d[4:12])
+    fields, offset, p = {}, 1, 32
+    while d[p] != 0x0D:
+        name = d[p:p + 11].split(b"\0")[0].decode()
+        fields[name] = (offset, d[p + 16])
+        offset += d[p + 16]
+        p += 32
+    state = 12345
+
+    def next_int(n):
+        nonlocal state
+        state = (state * 1103515245 + 12345) % 2147483648
+        return (state >> 8) % n
+
+    def put(r, name, text):
+        at, width = fields[name]
+        base = header + r * length + at
+        d[base:base + width] = text[:width].ljust(width, b" ")
+
+    amounts = [b"  1.2345", b"-.5", b"abc", b"1e3", b"", b"  -0.00", b" 12.3.4", b"99999999",
+               b"\0\0\0\0\0\0\0\0", b"  12\0.50", b"  0.005 ", b" -0.005 "]
+    dates = [b"2026130", b"20261399", b"2026\x00101", b"        ", b"abcdefgh", b"20260229"]
+    for r in range(count):
+        if next_int(50) != 0:
+            continue
+        kind = next_int(8)
+        if kind == 0:
+            d[header + r * length] = ord("*")
+        elif kind == 1:
+            put(r, "DETAILS", b"AB\0CD" + b"x" * 10)
+        elif kind == 2:
+            put(r, "CASHREF2", b"\0REF")
+        elif kind == 3:
+            put(r, ["NETRECD", "VATRECD", "NETPAID", "VATPAID"][next_int(4)],
+                amounts[next_int(len(amounts))].rjust(8))
+        elif kind == 4:
+            put(r, "DATE", dates[next_int(len(dates))])
+        elif kind == 5:
+            put(r, "BANK_REC", [b" 1", b" 0", b"\0\0", b"x ", b"  "][next_int(5)])
+        elif kind == 6:
+            put(r, "ACC_NO", [b"  7", b"999", b"\0\0\0", b" -1"][next_int(4)])
+        else:
+            put(r, "NL_NO", [b" 12", b"\0 1", b"   "][next_int(3)])
+    with open(path, "wb") as f:
+        f.write(d)
 
 
 def set_options(directory, values):
@@ -81,16 +154,20 @@ def main():
         directory = os.path.join(work, "books")
         subprocess.run([books, "demo", directory, "--postings", str(POSTINGS)], check=True,
                        stdout=subprocess.DEVNULL)
-        for (item, from_acc, to_acc, from_per, to_per), want in sorted(EXPECTED.items()):
-            set_options(directory, {"REPTYPE": 2, "PAGE": 23, "PAUSE": 0, "FROM_ACC": from_acc,
-                                    "TO_ACC": to_acc, "FROM_PER": from_per, "TO_PER": to_per})
-            got, size = report_hash(ledger, directory, item)
-            what = "item %s, accounts %d-%d, periods %d-%d" % (item, from_acc, to_acc, from_per, to_per)
-            if got != want:
-                print("FAIL %s: %s (%d bytes), expected %s" % (what, got, size, want))
-                faults += 1
-            else:
-                print("ok   %s (%d bytes)" % (what, size))
+        for books, expected in (("demo", EXPECTED), ("awkward", EXPECTED_AWKWARD)):
+            if books == "awkward":
+                make_awkward(directory)
+            for (item, from_acc, to_acc, from_per, to_per), want in sorted(expected.items()):
+                set_options(directory, {"REPTYPE": 2, "PAGE": 23, "PAUSE": 0, "FROM_ACC": from_acc,
+                                        "TO_ACC": to_acc, "FROM_PER": from_per, "TO_PER": to_per})
+                got, size = report_hash(ledger, directory, item)
+                what = "%s books, item %s, accounts %d-%d, periods %d-%d" % (
+                    books, item, from_acc, to_acc, from_per, to_per)
+                if got != want:
+                    print("FAIL %s: %s (%d bytes), expected %s" % (what, got, size, want))
+                    faults += 1
+                else:
+                    print("ok   %s (%d bytes)" % (what, size))
     return 1 if faults else 0
 
 
