@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -19,9 +20,17 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& fold
   args.push_back(nullptr);
   const std::string in = input.empty() ? "/dev/null" : input;
   const std::string out = output.empty() ? "/dev/null" : output;
+  // Closed by the child's exec: until then the child is a copy of this
+  // process, whose memory is not the program's.
+  int exec_seen[2];
+  if (::pipe2(exec_seen, O_CLOEXEC) != 0) return run;
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
-  if (pid < 0) return run;
+  if (pid < 0) {
+    ::close(exec_seen[0]);
+    ::close(exec_seen[1]);
+    return run;
+  }
   if (pid == 0) {
     // Away from any controlling terminal, so that no program draws its
     // screen on it.
@@ -36,6 +45,11 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& fold
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  ::close(exec_seen[1]);
+  char byte;
+  while (::read(exec_seen[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(exec_seen[0]);
   int status = 0;
   rusage usage{};
   for (;;) {
