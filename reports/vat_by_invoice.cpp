@@ -3,9 +3,7 @@
 // Analysis lists the transactions of the chosen codes and periods with a
 // subtotal per code; the Summary prints one line of totals per code.
 #include <array>
-#include <deque>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -66,50 +64,34 @@ void vat_analysis_body() {
   report_line(1, kColumnRule);
   report_state.line_count += 5;
 
-  // The records of the codes and periods asked for, in PLX35's order: the
-  // amounts of each stretch read and formatted ahead by a few threads, the
-  // lines written here in order.
+  // The records of the codes and periods asked for, in PLX35's order (a
+  // code's records in record order, as the index holds equal keys): the
+  // walk's record numbers a batch at a time, each record's code, period and
+  // line made ahead by a few threads, the lines written here in order.
   const VatLineFields f;
-  const auto [taken] = records_in_vat_order<1>(f.ledger.vat_code, [&](const unsigned char* record) {
-    const long code = d4scan_int(f.ledger.vat_code, record);
-    const long period = d4scan_int(f.ledger.period, record);
-    return code >= s.from_account && code <= s.to_account && period >= s.from_period &&
-                   period <= s.to_period
-               ? 1u
-               : 0u;
-  });
+  struct Taken {
+    MoneyColumns money;
+    int code = 0;
+    bool wanted = false;
+  };
   select_ledger_by(book_handles.plx35);
   bool first = true;
-  // The keys' records one batch after another, a batch never running into
-  // the next key; the code of each batch as it was taken.
-  std::deque<int> codes;
-  size_t next_key = 0;
-  std::optional<RunNumbers> numbers;
-  const auto next = [&](std::span<uint32_t> out) -> long {
-    for (;;) {
-      if (numbers) {
-        const long got = (*numbers)(out);
-        if (got > 0) {
-          codes.push_back(static_cast<int>(taken[next_key - 1].code));
-          return got;
-        }
-      }
-      if (next_key == taken.size()) return 0;
-      numbers.emplace(taken[next_key++].records);
-    }
-  };
-  int code = 0;
-  each_listing_line<MoneyColumns>(
-      next,
+  each_indexed_line<Taken>(
+      i4walk_first(book_handles.plx35),
       [&](const unsigned char* record, size_t length, HeldLine& line) {
-        return hold_transaction_line(f, record, length, line);
+        Taken t;
+        const long code = d4scan_int(f.ledger.vat_code, record);
+        const long period = d4scan_int(f.ledger.period, record);
+        t.code = static_cast<int>(code);
+        t.wanted = code >= s.from_account && code <= s.to_account && period >= s.from_period &&
+                   period <= s.to_period;
+        if (t.wanted) t.money = hold_transaction_line(f, record, length, line);
+        return t;
       },
-      [&](ListingLines<MoneyColumns>& lines, size_t i) {
-        if (i == 0) {
-          code = codes.front();
-          codes.pop_front();
-        }
-        if (!first && code != report_state.previous_number) {
+      [&](ListingLines<Taken>& lines, size_t i) {
+        const Taken t = lines.info(i);
+        if (!t.wanted) return true;
+        if (!first && t.code != report_state.previous_number) {
           lines.flush();
           close_code();
           report_line(1,
@@ -120,7 +102,7 @@ void vat_analysis_body() {
         }
         first = false;
         if (lines.has_line(i)) {
-          add_to_totals(lines.info(i));
+          add_to_totals(t.money);
           lines.queue(i);
         } else {
           lines.flush();
@@ -129,7 +111,7 @@ void vat_analysis_body() {
         }
         ++report_state.line_count;
         lines.check_page();
-        report_state.previous_number = code;
+        report_state.previous_number = t.code;
         return true;
       });
   // Past the last record, where the walk through PLX35 ends.

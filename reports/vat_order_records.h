@@ -201,26 +201,37 @@ void each_ledger_record_in_runs(std::span<const RecordRun* const> runs, Prepare 
     std::vector<size_t> before;
     long first = 0, count = 0;
   };
-  std::vector<Stretch> stretches;
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const RecordRun& run = *runs[r];
-    for (size_t word = 0, words = 0; word < run.bits.size(); word += words) {
-      Stretch s;
-      s.run = r;
+  // Made one ahead of the one in hand, so that what is held of them does
+  // not grow with the runs.
+  size_t next_run = 0, next_word = 0;
+  auto make_next = [&](Stretch& s) {
+    while (next_run < runs.size()) {
+      const RecordRun& run = *runs[next_run];
+      if (next_word >= run.bits.size()) {
+        ++next_run;
+        next_word = 0;
+        continue;
+      }
+      const size_t word = next_word;
+      size_t words = 0;
+      s.run = next_run;
       s.word = word;
       s.before.assign(1, 0);
-      for (words = 0; word + words < run.bits.size() && s.before.back() < kStretch; ++words)
+      for (; word + words < run.bits.size() && s.before.back() < kStretch; ++words)
         s.before.push_back(s.before.back() + size_t(std::popcount(run.bits[word + words])));
+      next_word = word + words;
       if (s.before.back() == 0) continue;
       size_t low = word * 64, high = (word + words) * 64;
       while ((run.bits[low / 64] >> (low % 64) & 1) == 0) ++low;
       while ((run.bits[(high - 1) / 64] >> ((high - 1) % 64) & 1) == 0) --high;
       s.first = run.first + long(low);
       s.count = long(high - low);
-      stretches.push_back(std::move(s));
+      return true;
     }
-  }
-  if (stretches.empty()) return;
+    return false;
+  };
+  Stretch stretches[2];
+  if (!make_next(stretches[0])) return;
   size_t length = 0;
   if (d4scan_range(table, stretches[0].first, 1, 1,
                    [&](int, const d4scan_block& block) { length = block.length; }) < 0)
@@ -231,11 +242,12 @@ void each_ledger_record_in_runs(std::span<const RecordRun* const> runs, Prepare 
   Made* made = (room ? room : &own)->made;
   auto visit_made = [&](size_t k) {
     const Made& m = made[k % 2];
-    for (size_t i = 0; i < stretches[k].before.back(); ++i)
-      visit(stretches[k].run, TakenRecord{&m.records[i * length].byte, length}, m.prepared[i]);
+    const Stretch& s = stretches[k % 2];
+    for (size_t i = 0; i < s.before.back(); ++i)
+      visit(s.run, TakenRecord{&m.records[i * length].byte, length}, m.prepared[i]);
   };
-  for (size_t k = 0; k < stretches.size(); ++k) {
-    const Stretch& s = stretches[k];
+  for (size_t k = 0;; ++k) {
+    const Stretch& s = stretches[k % 2];
     const RecordRun& run = *runs[s.run];
     Made& m = made[k % 2];
     const size_t taken = s.before.back();
@@ -277,8 +289,12 @@ void each_ledger_record_in_runs(std::span<const RecordRun* const> runs, Prepare 
         }) < 0)
       return;
     if (!visited) visit_made(k - 1);
+    // The stretch before is visited: its place takes the next one.
+    if (!make_next(stretches[(k + 1) % 2])) {
+      visit_made(k);
+      return;
+    }
   }
-  visit_made(stretches.size() - 1);
 }
 
 // `visit(TakenRecord, prepared)` for each record of `run`: the same for one
