@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/background_work.h"
+
 namespace engine {
 namespace {
 
@@ -41,7 +43,9 @@ void ndx_run_parts(size_t parts, size_t count, const std::function<void(size_t, 
   std::vector<size_t> left;  // parts no thread could be started for
   for (size_t part = 1; part < parts; ++part) {
     try {
-      threads.emplace_back([&work, part, b = begin_of(part), e = begin_of(part + 1)] { work(part, b, e); });
+      threads.emplace_back([&work, part, b = begin_of(part), e = begin_of(part + 1), counted = BackgroundWork()] {
+        work(part, b, e);
+      });
     } catch (const std::system_error&) {
       left.push_back(part);
     }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/background_work.h"
+
 class ListingWorkers {
  public:
   explicit ListingWorkers(size_t count) {
@@ -36,6 +38,9 @@ class ListingWorkers {
       const std::lock_guard lock(mutex_);
       job_ = std::move(job);
       running_ = threads_.size();
+      // Counted here, before any thread takes its part.
+      counted_.clear();
+      counted_.resize(threads_.size());
       ++generation_;
     }
     wake_.notify_all();
@@ -58,6 +63,7 @@ class ListingWorkers {
       }
       // The job stays as it is until every part has finished.
       job_(part);
+      counted_[part].end();
       const std::lock_guard lock(mutex_);
       if (--running_ == 0) done_.notify_one();
     }
@@ -66,6 +72,7 @@ class ListingWorkers {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::function<void(size_t)> job_;
+  std::vector<engine::BackgroundWork> counted_;  // a part each of the job started last
   uint64_t generation_ = 0;
   size_t running_ = 0;
   bool stop_ = false;

@@ -135,6 +135,12 @@ def set_options(directory, values):
         f.write(data)
 
 
+def book_files(directory):
+    """The SHA-256 of each table and index of the books."""
+    return {name: hashlib.sha256(open(os.path.join(directory, name), "rb").read()).hexdigest()
+            for name in sorted(os.listdir(directory)) if name.upper().endswith((".DBF", ".NDX"))}
+
+
 def report_hash(ledger, directory, item):
     keys = os.path.join(directory, "keys")
     with open(keys, "w") as f:
@@ -168,6 +174,27 @@ def main():
                     faults += 1
                 else:
                     print("ok   %s (%d bytes)" % (what, size))
+        # On the screen, with the keys ending at the first page stop while
+        # the threads make the next batch's lines: the program ends as at any
+        # end of input, the books left as they were.
+        set_options(directory, {"REPTYPE": 0, "PAGE": 23, "FROM_ACC": 0, "TO_ACC": 999,
+                                "FROM_PER": 1, "TO_PER": 99})
+        for item in ("1", "2", "4", "6", "7"):
+            keys = os.path.join(directory, "keys")
+            with open(keys, "w") as f:
+                f.write("R\r" + item + "\rX")
+            before = book_files(directory)
+            with open(keys) as stdin:
+                done = subprocess.run([ledger], cwd=directory, stdin=stdin, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, timeout=300)
+            what = "item %s, input ending at a page stop" % item
+            unchanged = book_files(directory) == before
+            if done.returncode != 2 or b"end of keyboard input" not in done.stderr or not unchanged:
+                print("FAIL %s: status %d, %r; books unchanged: %s" % (what, done.returncode, done.stderr,
+                                                                       unchanged))
+                faults += 1
+            else:
+                print("ok   %s" % what)
     return 1 if faults else 0
 
 
