@@ -5,9 +5,12 @@ of records each read by several threads, to standard output with REPTYPE 2:
 each report's whole output, the "Date & Time" line left out, must hash to
 what the listings printed when they walked their index record by record;
 then the same over those books made awkward (deleted records, NULs, odd
-texts, keys changed behind the indexes' backs).
+texts, keys changed behind the indexes' backs). First, each listing (and
+extrarep's VAT analysis by receipts and payments) on the screen with the
+keys ending at its first page stop, while its threads still make the next
+lines: the program must end as at any end of input, the books unchanged.
 
-usage: long_listings_test.py LEDGER BOOKS
+usage: long_listings_test.py LEDGER BOOKS EXTRAREP
 """
 import hashlib
 import os
@@ -154,12 +157,39 @@ def report_hash(ledger, directory, item):
 
 
 def main():
-    ledger, books = sys.argv[1], sys.argv[2]
+    ledger, books, extrarep = sys.argv[1], sys.argv[2], sys.argv[3]
     faults = 0
     with tempfile.TemporaryDirectory() as work:
         directory = os.path.join(work, "books")
         subprocess.run([books, "demo", directory, "--postings", str(POSTINGS)], check=True,
                        stdout=subprocess.DEVNULL)
+        # On the screen, with the keys ending at the first page stop while
+        # the threads make the next batch's lines: the program ends as at any
+        # end of input, the books left as they were.
+        set_options(directory, {"REPTYPE": 0, "PAGE": 23, "FROM_ACC": 0, "TO_ACC": 999,
+                                "FROM_PER": 1, "TO_PER": 99})
+        # extrarep's VAT analysis by receipts and payments likewise, over the
+        # demo's codes 1 to 999 and periods 1 to 6 (its threads still busy at
+        # the stop).
+        stops = [(ledger, "R\r" + item + "\rX", "item " + item, {}) for item in ("1", "2", "4", "6", "7")]
+        stops.append((extrarep, "4\rX", "extrarep item 4", {"FROM_ACC": 1, "TO_PER": 6}))
+        for program, typed, name, options in stops:
+            set_options(directory, options)
+            keys = os.path.join(directory, "keys")
+            with open(keys, "w") as f:
+                f.write(typed)
+            before = book_files(directory)
+            with open(keys) as stdin:
+                done = subprocess.run([program], cwd=directory, stdin=stdin, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, timeout=300)
+            what = "%s, input ending at a page stop" % name
+            unchanged = book_files(directory) == before
+            if done.returncode != 2 or b"end of keyboard input" not in done.stderr or not unchanged:
+                print("FAIL %s: status %d, %r; books unchanged: %s" % (what, done.returncode, done.stderr,
+                                                                       unchanged))
+                faults += 1
+            else:
+                print("ok   %s" % what)
         for books, expected in (("demo", EXPECTED), ("awkward", EXPECTED_AWKWARD)):
             if books == "awkward":
                 make_awkward(directory)
@@ -174,27 +204,6 @@ def main():
                     faults += 1
                 else:
                     print("ok   %s (%d bytes)" % (what, size))
-        # On the screen, with the keys ending at the first page stop while
-        # the threads make the next batch's lines: the program ends as at any
-        # end of input, the books left as they were.
-        set_options(directory, {"REPTYPE": 0, "PAGE": 23, "FROM_ACC": 0, "TO_ACC": 999,
-                                "FROM_PER": 1, "TO_PER": 99})
-        for item in ("1", "2", "4", "6", "7"):
-            keys = os.path.join(directory, "keys")
-            with open(keys, "w") as f:
-                f.write("R\r" + item + "\rX")
-            before = book_files(directory)
-            with open(keys) as stdin:
-                done = subprocess.run([ledger], cwd=directory, stdin=stdin, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.PIPE, timeout=300)
-            what = "item %s, input ending at a page stop" % item
-            unchanged = book_files(directory) == before
-            if done.returncode != 2 or b"end of keyboard input" not in done.stderr or not unchanged:
-                print("FAIL %s: status %d, %r; books unchanged: %s" % (what, done.returncode, done.stderr,
-                                                                       unchanged))
-                faults += 1
-            else:
-                print("ok   %s" % what)
     return 1 if faults else 0
 
 
