@@ -8,13 +8,13 @@
 #include "data/book_handles.h"
 #include "extrarep/group_figures.h"
 #include "engine/d4.h"
-#include "reports/vat_order_records.h"
-#include "reports/prepared_vat_line.h"
-#include "reports/vat_transaction_line.h"
+#include "reports/index_listing.h"
 #include "reports/ledger_scan.h"
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
+#include "reports/taken_record.h"
+#include "reports/vat_transaction_line.h"
 #include "toolkit/g4.h"
 #include "toolkit/w4.h"
 
@@ -61,22 +61,46 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   return in_range(period, s.from_period, s.to_period);
 }
 
-// The transactions of the keys, line by line, each line counted, then the
-// page check; `before_each(key)` before each line of a key. The lines are
-// made ahead by the threads.
-template <class BeforeEach>
-void transaction_lines(const CashFields& f, const VatOrder& keys,
-                       LedgerRecordRoom<PreparedVatLine>* room, BeforeEach before_each) {
-  const bool fit = prepared_lines_fit();
-  each_key_record<PreparedVatLine>(
-      keys, [&](const unsigned char* record) { return prepare_vat_line(f, record); },
-      [&](const VatKeyRecords& key, const TakenRecord& record, const PreparedVatLine& line) {
-        before_each(key);
-        write_prepared_vat_line(f, record, line, fit);
-        count_line();
-        page_check();
+// The transactions `wanted(record)` takes, in PLX35's order (a code's
+// records in record order, as the index holds equal keys), line by line,
+// each line counted, then the page check; `before_each(code, lines)` before
+// each line, which flushes `lines` before it prints anything itself. The
+// walk's records are read and their lines made ahead by the threads, so
+// `wanted` must touch nothing shared.
+struct CashLine {
+  MoneyColumns money;
+  int code = 0;
+  bool wanted = false;
+};
+
+template <class Wanted, class BeforeEach>
+void transaction_lines(const CashFields& f, Wanted wanted, BeforeEach before_each) {
+  each_indexed_line<CashLine>(
+      i4walk_first(book_handles.plx35),
+      [&](const unsigned char* record, size_t length, HeldLine& line) {
+        CashLine taken;
+        taken.wanted = wanted(record);
+        if (!taken.wanted) return taken;
+        taken.code = static_cast<int>(d4scan_int(f.ledger.vat_code, record));
+        taken.money = hold_transaction_line(f, record, length, line);
+        return taken;
       },
-      room);
+      [&](ListingLines<CashLine>& lines, size_t i) {
+        const CashLine taken = lines.info(i);
+        if (!taken.wanted) return true;
+        before_each(taken.code, lines);
+        if (lines.has_line(i)) {
+          add_to_totals(taken.money);
+          lines.queue(i);
+        } else {
+          lines.flush();
+          const TakenRecord record = lines.record(i);
+          write_transaction_line(f, record, transaction_amounts(f.ledger, record.bytes));
+        }
+        count_line();
+        lines.check_page();
+        return true;
+      });
 }
 
 void group_closing_block() {
@@ -198,30 +222,25 @@ void vat_cash_analysis_report() {
   // items not settled yet (whatever their VAT code and period), both in
   // PLX35's order.
   const CashFields f;
-  const auto [analysed, outstanding] =
-      records_in_vat_order<2>(f.ledger.vat_code, [&](const unsigned char* record) {
-        unsigned sets = 0;
-        if (in_range(d4scan_int(f.ledger.vat_code, record), s.from_account, s.to_account) &&
-            record_in_cash_period(f.ledger, record))
-          sets |= 1;
-        if (d4scan_int(f.ledger.acc_no, record) > kLastCashbook &&
-            d4scan_int(f.ledger.bank_rec, record) == 0)
-          sets |= 2;
-        return sets;
-      });
   select_ledger_in_vat_order();
-  LedgerRecordRoom<PreparedVatLine> room;
   bool taken_any = false;
-  transaction_lines(f, analysed, &room, [&](const VatKeyRecords& key) {
-    if (taken_any && key.code != report_state.previous_number) {
-      group_closing_block();
-      line_counted(1, kGroupHeading);
-      line_counted(1, kHeadingRule);
-      report_state.account_totals = {};
-    }
-    report_state.previous_number = static_cast<int>(key.code);
-    taken_any = true;
-  });
+  transaction_lines(
+      f,
+      [&](const unsigned char* record) {
+        return in_range(d4scan_int(f.ledger.vat_code, record), s.from_account, s.to_account) &&
+               record_in_cash_period(f.ledger, record);
+      },
+      [&](int code, ListingLines<CashLine>& lines) {
+        if (taken_any && code != report_state.previous_number) {
+          lines.flush();
+          group_closing_block();
+          line_counted(1, kGroupHeading);
+          line_counted(1, kHeadingRule);
+          report_state.account_totals = {};
+        }
+        report_state.previous_number = code;
+        taken_any = true;
+      });
   group_closing_block();
   line_counted(1, "Grand Totals");
   analysis_amounts(report_state.report_totals);
@@ -237,7 +256,13 @@ void vat_cash_analysis_report() {
   line_counted(1, kFirstHeading);
   line_counted(1, kHeadingRule);
   page_check();
-  transaction_lines(f, outstanding, &room, [](const VatKeyRecords&) {});
+  transaction_lines(
+      f,
+      [&](const unsigned char* record) {
+        return d4scan_int(f.ledger.acc_no, record) > kLastCashbook &&
+               d4scan_int(f.ledger.bank_rec, record) == 0;
+      },
+      [](int, ListingLines<CashLine>&) {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);

@@ -15,7 +15,7 @@
 
 #include "reports/ledger_scan.h"
 #include "reports/money_columns.h"
-#include "reports/vat_order_records.h"
+#include "reports/taken_record.h"
 
 // The item lines of an account held apart from the record buffer while its
 // balance is summed: the texts of all its items in one buffer, and their

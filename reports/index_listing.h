@@ -32,7 +32,7 @@
 #include "reports/line_text.h"
 #include "reports/listing_workers.h"
 #include "reports/report_frame.h"
-#include "reports/vat_order_records.h"
+#include "reports/taken_record.h"
 #include "toolkit/w4.h"
 
 // True when page_check (or a listing's own page break) is about to stop,
@@ -301,31 +301,6 @@ class ListingLines {
   std::vector<Part> bad_;
   d4records_view view_;
   ListingWorkers* working_ = nullptr;  // running a take's parts
-};
-
-// The record numbers of a set (RecordRun) in ascending order, a batch at a
-// time: `next(out)` fills `out` and returns how many, 0 at the end.
-class RunNumbers {
- public:
-  explicit RunNumbers(const RecordRun& run) : run_(run) {}
-  long operator()(std::span<uint32_t> out) {
-    size_t given = 0;
-    while (given < out.size() && next_ / 64 < run_.bits.size()) {
-      const uint64_t word = run_.bits[next_ / 64] & (~uint64_t(0) << (next_ % 64));
-      if (word == 0) {
-        next_ = (next_ / 64 + 1) * 64;
-        continue;
-      }
-      const size_t j = next_ / 64 * 64 + size_t(std::countr_zero(word));
-      out[given++] = uint32_t(run_.first + long(j));
-      next_ = j + 1;
-    }
-    return long(given);
-  }
-
- private:
-  const RecordRun& run_;
-  size_t next_ = 0;  // the bit to look at next
 };
 
 // The walk's numbers, a batch at a time.

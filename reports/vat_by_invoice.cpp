@@ -15,7 +15,7 @@
 #include "reports/line_text.h"
 #include "reports/report_frame.h"
 #include "reports/report_text.h"
-#include "reports/vat_order_records.h"
+#include "reports/taken_record.h"
 #include "reports/vat_transaction_line.h"
 #include "toolkit/w4.h"
 

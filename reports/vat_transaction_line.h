@@ -1,13 +1,13 @@
 // A transaction's line of the VAT analyses (by invoice, and by payment or
 // receipt): the record's texts from VAT code to reconciliation, then its
 // four amounts, put together in memory and written in one piece. The
-// amounts and their columns are made ahead of the line, by the threads of
-// each_ledger_record; the line itself, and the totals, in the walk's order.
+// line is made ahead by the threads of a listing (hold_transaction_line);
+// the totals are added in the walk's order.
 #pragma once
 
 #include "engine/d4.h"
 #include "reports/ledger_scan.h"
-#include "reports/vat_order_records.h"
+#include "reports/taken_record.h"
 
 // Where the fields of a transaction's line stand in the ledger's records.
 struct VatLineFields {
