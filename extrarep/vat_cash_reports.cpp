@@ -15,6 +15,7 @@
 #include "reports/report_text.h"
 #include "reports/taken_record.h"
 #include "reports/vat_transaction_line.h"
+#include "reports/vat_transaction_walk.h"
 #include "toolkit/g4.h"
 #include "toolkit/w4.h"
 
@@ -59,48 +60,6 @@ bool record_in_cash_period(const LedgerScanFields& f, const unsigned char* recor
   const long account = d4scan_int(f.acc_no, record);
   const long period = d4scan_int(account <= kLastCashbook ? f.period : f.bank_rec, record);
   return in_range(period, s.from_period, s.to_period);
-}
-
-// The transactions `wanted(record)` takes, in PLX35's order (a code's
-// records in record order, as the index holds equal keys), line by line,
-// each line counted, then the page check; `before_each(code, lines)` before
-// each line, which flushes `lines` before it prints anything itself. The
-// walk's records are read and their lines made ahead by the threads, so
-// `wanted` must touch nothing shared.
-struct CashLine {
-  MoneyColumns money;
-  int code = 0;
-  bool wanted = false;
-};
-
-template <class Wanted, class BeforeEach>
-void transaction_lines(const CashFields& f, Wanted wanted, BeforeEach before_each) {
-  each_indexed_line<CashLine>(
-      i4walk_first(book_handles.plx35),
-      [&](const unsigned char* record, size_t length, HeldLine& line) {
-        CashLine taken;
-        taken.wanted = wanted(record);
-        if (!taken.wanted) return taken;
-        taken.code = static_cast<int>(d4scan_int(f.ledger.vat_code, record));
-        taken.money = hold_transaction_line(f, record, length, line);
-        return taken;
-      },
-      [&](ListingLines<CashLine>& lines, size_t i) {
-        const CashLine taken = lines.info(i);
-        if (!taken.wanted) return true;
-        before_each(taken.code, lines);
-        if (lines.has_line(i)) {
-          add_to_totals(taken.money);
-          lines.queue(i);
-        } else {
-          lines.flush();
-          const TakenRecord record = lines.record(i);
-          write_transaction_line(f, record, transaction_amounts(f.ledger, record.bytes));
-        }
-        count_line();
-        lines.check_page();
-        return true;
-      });
 }
 
 void group_closing_block() {
@@ -224,13 +183,13 @@ void vat_cash_analysis_report() {
   const CashFields f;
   select_ledger_in_vat_order();
   bool taken_any = false;
-  transaction_lines(
+  vat_transaction_lines(
       f,
       [&](const unsigned char* record) {
         return in_range(d4scan_int(f.ledger.vat_code, record), s.from_account, s.to_account) &&
                record_in_cash_period(f.ledger, record);
       },
-      [&](int code, ListingLines<CashLine>& lines) {
+      [&](int code, ListingLines<VatWalkLine>& lines) {
         if (taken_any && code != report_state.previous_number) {
           lines.flush();
           group_closing_block();
@@ -256,13 +215,13 @@ void vat_cash_analysis_report() {
   line_counted(1, kFirstHeading);
   line_counted(1, kHeadingRule);
   page_check();
-  transaction_lines(
+  vat_transaction_lines(
       f,
       [&](const unsigned char* record) {
         return d4scan_int(f.ledger.acc_no, record) > kLastCashbook &&
                d4scan_int(f.ledger.bank_rec, record) == 0;
       },
-      [](int, ListingLines<CashLine>&) {});
+      [](int, ListingLines<VatWalkLine>&) {});
   line_counted(41, kAmountsRule);
   line_counted(1, "Total outstanding items");
   analysis_amounts(report_state.report_totals);

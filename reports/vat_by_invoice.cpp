@@ -17,6 +17,7 @@
 #include "reports/report_text.h"
 #include "reports/taken_record.h"
 #include "reports/vat_transaction_line.h"
+#include "reports/vat_transaction_walk.h"
 #include "toolkit/w4.h"
 
 namespace {
@@ -69,29 +70,18 @@ void vat_analysis_body() {
   // walk's record numbers a batch at a time, each record's code, period and
   // line made ahead by a few threads, the lines written here in order.
   const VatLineFields f;
-  struct Taken {
-    MoneyColumns money;
-    int code = 0;
-    bool wanted = false;
-  };
   select_ledger_by(book_handles.plx35);
   bool first = true;
-  each_indexed_line<Taken>(
-      i4walk_first(book_handles.plx35),
-      [&](const unsigned char* record, size_t length, HeldLine& line) {
-        Taken t;
+  vat_transaction_lines(
+      f,
+      [&](const unsigned char* record) {
         const long code = d4scan_int(f.ledger.vat_code, record);
         const long period = d4scan_int(f.ledger.period, record);
-        t.code = static_cast<int>(code);
-        t.wanted = code >= s.from_account && code <= s.to_account && period >= s.from_period &&
-                   period <= s.to_period;
-        if (t.wanted) t.money = hold_transaction_line(f, record, length, line);
-        return t;
+        return code >= s.from_account && code <= s.to_account && period >= s.from_period &&
+               period <= s.to_period;
       },
-      [&](ListingLines<Taken>& lines, size_t i) {
-        const Taken t = lines.info(i);
-        if (!t.wanted) return true;
-        if (!first && t.code != report_state.previous_number) {
+      [&](int code, ListingLines<VatWalkLine>& lines) {
+        if (!first && code != report_state.previous_number) {
           lines.flush();
           close_code();
           report_line(1,
@@ -101,18 +91,7 @@ void vat_analysis_body() {
           report_state.account_totals = {};
         }
         first = false;
-        if (lines.has_line(i)) {
-          add_to_totals(t.money);
-          lines.queue(i);
-        } else {
-          lines.flush();
-          const TakenRecord record = lines.record(i);
-          write_transaction_line(f, record, transaction_amounts(f.ledger, record.bytes));
-        }
-        ++report_state.line_count;
-        lines.check_page();
-        report_state.previous_number = t.code;
-        return true;
+        report_state.previous_number = code;
       });
   // Past the last record, where the walk through PLX35 ends.
   if (d4last_record() == 0) d4step(1);
