@@ -1,26 +1,19 @@
 #include "engine/decimal_quotient.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#define PLAXON_ASK_THE_C_LIBRARY 1
-#else
 #include <cpuid.h>
-#endif
 #endif
 
 namespace engine {
 
 bool has_fused_multiply_add() {
 #if defined(__x86_64__) || defined(__i386__)
-  // Asked of what the C library learnt of the processor as the program
-  // started, rather than of the compiler's table of its features, which it
-  // would fill at every start of every program with a question to the
-  // processor for each: in a virtual machine each costs a trip to the host.
+  // Asked of the processor with the one question that tells, rather than
+  // through the compiler's table of its features, which it would fill at
+  // every start of every program with a question for each: in a virtual
+  // machine each costs a trip to the host. (The C library's own answer,
+  // <sys/platform/x86.h>, is a C header that clang's C++ cannot read.)
   static const bool has = [] {
-#ifdef PLAXON_ASK_THE_C_LIBRARY
-    return CPU_FEATURE_ACTIVE(FMA);
-#else
     // Fused multiply-add works with the AVX registers, which the system
     // must save (XGETBV: the SSE and AVX state both).
     unsigned a = 0, b = 0, c = 0, d = 0;
@@ -30,7 +23,6 @@ bool has_fused_multiply_add() {
     unsigned lo = 0, hi = 0;
     __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
     return (lo & 6u) == 6u;
-#endif
   }();
   return has;
 #else
