@@ -99,17 +99,10 @@ void print_item_columns() {
 
 namespace {
 
-// The texts of an item line, standing in the record buffer or held.
+// The texts of an item line, as they stand in a record.
 struct ItemTexts {
   std::string_view date, account, reference, nominal, details, reconciled;
 };
-
-ItemTexts record_texts() {
-  const BookHandles& h = book_handles;
-  const auto [date, account, reference, nominal, details, reconciled] =
-      field_texts(std::array{h.date, h.acc_no, h.cashref2, h.nl_no, h.details, h.bank_rec});
-  return {date, account, reference, nominal, details, reconciled};
-}
 
 // The item line's texts, up to the amounts.
 void item_texts(LineText& line, const ItemTexts& texts) {
@@ -126,47 +119,7 @@ void balance_and_write(LineText& line) {
   ++report_state.line_count;
 }
 
-void print_item(const ItemTexts& texts, const MoneyColumns& money) {
-  static LineText line;
-  item_texts(line, texts);
-  add_to_totals(money);
-  line.amount_at(kDebitColumn, money.debit());
-  line.amount_at(kCreditColumn, money.credit());
-  balance_and_write(line);
-}
-
 }  // namespace
-
-void HeldItems::clear() {
-  texts_.clear();
-  items_.clear();
-}
-
-void HeldItems::hold_current(const MoneyColumns& money) {
-  const ItemTexts t = record_texts();
-  Item item{texts_.size(), {}, money};
-  size_t i = 0;
-  for (std::string_view text : {t.date, t.account, t.reference, t.nominal, t.details, t.reconciled}) {
-    item.sizes[i++] = text.size();
-    texts_.append(text);
-  }
-  items_.push_back(item);
-}
-
-void HeldItems::print(size_t i) const {
-  const Item& item = items_[i];
-  std::array<std::string_view, 6> t;
-  size_t from = item.from;
-  for (size_t k = 0; k < t.size(); ++k) {
-    t[k] = std::string_view(texts_).substr(from, item.sizes[k]);
-    from += item.sizes[k];
-  }
-  print_item({t[0], t[1], t[2], t[3], t[4], t[5]}, item.money);
-}
-
-// Straight from the record buffer, which nothing moves while the line is
-// put together.
-void print_item_line() { print_item(record_texts(), ledger_record_money()); }
 
 ItemAmounts item_amounts(const LedgerScanFields& f, const unsigned char* record) {
   ItemAmounts a;

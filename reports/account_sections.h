@@ -17,29 +17,6 @@
 #include "reports/money_columns.h"
 #include "reports/taken_record.h"
 
-// The item lines of an account held apart from the record buffer while its
-// balance is summed: the texts of all its items in one buffer, and their
-// amounts. Kept from account to account, so that holding an item makes no
-// string of its own.
-class HeldItems {
- public:
-  void clear();
-  size_t size() const { return items_.size(); }
-  // The current ledger record, whose amounts are `money`.
-  void hold_current(const MoneyColumns& money);
-  // Item `i` as an item line, added to the totals.
-  void print(size_t i) const;
-
- private:
-  struct Item {
-    size_t from;                 // its texts' start in texts_
-    std::array<size_t, 6> sizes;  // date, account, reference, nominal, details, reconciled
-    MoneyColumns money;
-  };
-  std::string texts_;
-  std::vector<Item> items_;
-};
-
 // The start of both reports: the prologue with a window of rows 1 to 23 and
 // 80 columns, both totals, group_count and previous_number cleared, then
 // report_start.
@@ -53,17 +30,9 @@ void history_heading(int account);
 // Selects the ledger table again.
 void print_account_address(int account);
 void print_item_columns();
-// The current ledger record as an item line, added to the totals.
-void print_item_line();
 
-// Where the fields of an item line stand in the ledger's records, for the
-// lines of records read straight from the file.
-struct ItemFields {
-  LedgerScanFields ledger = ledger_scan_fields();
-  d4scan_field date = d4scan_field_of(book_handles.date);
-  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
-  d4scan_field details = d4scan_field_of(book_handles.details);
-};
+// Where the fields of an item line stand in the ledger's records.
+using ItemFields = LedgerLineFields;
 // An item's amounts, and its debit and credit as they print in their
 // columns (45 to 64): made ahead of the line, touching nothing shared.
 struct ItemAmounts {

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -303,19 +302,13 @@ class ListingLines {
   ListingWorkers* working_ = nullptr;  // running a take's parts
 };
 
-// The walk's numbers, a batch at a time.
-struct WalkNumbers {
-  i4number_walk walk;
-  long operator()(std::span<uint32_t> out) { return i4walk_numbers(&walk, out); }
-};
-
-// `visit(lines, i)` for each record of the batches `next` gives, in order,
-// until it returns false; `build` (see ListingLines::take) must touch
-// nothing shared. The lines queued go out before the next batch is taken.
-// Returns the record the visit stopped at, or 0 when the records ran out
-// (or could not be read, reported).
-template <class Info, class Next, class Build, class Visit>
-uint32_t each_listing_line(Next next, Build build, Visit visit) {
+// `visit(lines, i)` for each record of `walk`, a batch of its record
+// numbers at a time, in order, until it returns false; `build` (see
+// ListingLines::take) must touch nothing shared. The lines queued go out
+// before the next batch is taken. Returns the record the visit stopped at,
+// or 0 when the walk ran to its end (or could not be read, reported).
+template <class Info, class Build, class Visit>
+uint32_t each_indexed_line(i4number_walk walk, Build build, Visit visit) {
   const d4records_view view = d4view_records(book_handles.ledger_table);
   // (Destroyed after the batches, whose takes it may run.)
   std::optional<ListingWorkers> workers;
@@ -326,7 +319,7 @@ uint32_t each_listing_line(Next next, Build build, Visit visit) {
   std::vector<uint32_t> numbers;
   const auto take_numbers = [&] {
     numbers.resize(ListingLines<Info>::kBatch);
-    const long got = next(std::span(numbers));
+    const long got = i4walk_numbers(&walk, std::span(numbers));
     numbers.resize(size_t(std::max(got, 0L)));
     return got > 0;
   };
@@ -362,12 +355,6 @@ uint32_t each_listing_line(Next next, Build build, Visit visit) {
     }
     std::swap(lines, ahead);
   }
-}
-
-// each_listing_line over a walk through an index.
-template <class Info, class Build, class Visit>
-uint32_t each_indexed_line(i4number_walk walk, Build build, Visit visit) {
-  return each_listing_line<Info>(WalkNumbers{walk}, build, visit);
 }
 
 // Leaves the ledger as the walk through `index` leaves it: standing on the

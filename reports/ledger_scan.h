@@ -29,6 +29,15 @@ struct LedgerScanFields {
 };
 LedgerScanFields ledger_scan_fields();
 
+// The fields a listing's line shows, for the lines of records read straight
+// from the file (account items and VAT transactions alike).
+struct LedgerLineFields {
+  LedgerScanFields ledger = ledger_scan_fields();
+  d4scan_field date = d4scan_field_of(book_handles.date);
+  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
+  d4scan_field details = d4scan_field_of(book_handles.details);
+};
+
 // Adds a record's four amounts into `money`, and its balance (net and VAT
 // received less net and VAT paid) into `*balance` when given.
 [[gnu::always_inline]] inline void add_record_money(const LedgerScanFields& fields,

@@ -10,12 +10,7 @@
 #include "reports/taken_record.h"
 
 // Where the fields of a transaction's line stand in the ledger's records.
-struct VatLineFields {
-  LedgerScanFields ledger = ledger_scan_fields();
-  d4scan_field reference = d4scan_field_of(book_handles.cashref2);
-  d4scan_field date = d4scan_field_of(book_handles.date);
-  d4scan_field details = d4scan_field_of(book_handles.details);
-};
+using VatLineFields = LedgerLineFields;
 
 // A transaction's amounts, and their columns of the line (40 to 78) as
 // they print.
