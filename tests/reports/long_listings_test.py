@@ -60,6 +60,19 @@ EXPECTED_AWKWARD = {
     ("7", 150, 320, 2, 3): "805ea783451da1356a3f97deaa0f401df8373cc159c6cfd6e8c0442d36e80e21",
 }
 
+def table_layout(data):
+    """A .DBF file's record count, header and record lengths, and each
+    field's offset in the record and width, by name."""
+    count, header, length = struct.unpack("<IHH", data[4:12])
+    fields, offset, p = {}, 1, 32
+    while data[p] != 0x0D:
+        name = data[p:p + 11].split(b"\0")[0].decode()
+        fields[name] = (offset, data[p + 16])
+        offset += data[p + 16]
+        p += 32
+    return count, header, length, fields
+
+
 def make_awkward(directory):
     """Deleted records, NULs in texts, numbers and dates, odd amount texts,
     reconciliation marks that read oddly, and accounts and nominal codes
@@ -67,13 +80,7 @@ def make_awkward(directory):
     path = directory + "/PLAXON3.DBF"
     with open(path, "rb") as f:
         d = bytearray(f.read())
-    count, header, length = struct.unpack("<IHH", d[4:12])
-    fields, offset, p = {}, 1, 32
-    while d[p] != 0x0D:
-        name = d[p:p + 11].split(b"\0")[0].decode()
-        fields[name] = (offset, d[p + 16])
-        offset += d[p + 16]
-        p += 32
+    count, header, length, fields = table_layout(d)
     state = 12345
 
     def next_int(n):
@@ -119,13 +126,7 @@ def set_options(directory, values):
     path = os.path.join(directory, "OPTION2.DBF")
     with open(path, "rb") as f:
         data = bytearray(f.read())
-    count, header, length = struct.unpack("<IHH", data[4:12])
-    fields, offset, p = {}, 1, 32
-    while data[p] != 0x0D:
-        name = data[p:p + 11].split(b"\0")[0].decode()
-        fields[name] = (offset, data[p + 16])
-        offset += data[p + 16]
-        p += 32
+    count, header, length, fields = table_layout(data)
     for r in range(count):
         base = header + r * length
         at, width = fields["OPTION"]
