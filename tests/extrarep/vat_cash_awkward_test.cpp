@@ -1,5 +1,5 @@
-// The cash-basis VAT reports find their records by a pass in file order and
-// read them in PLX35's order by number. On a ledger with the awkward cases
+// The cash-basis VAT summary finds its records by a pass in file order, the
+// analysis by a walk through PLX35 a batch at a time. On a ledger with the awkward cases
 // (VAT codes out of record order, deleted records, amounts stored as odd
 // text, VAT codes stored blank or as a lone minus, periods out of range, a
 // NUL in a text) each report's whole stream is the one the walk through
@@ -117,7 +117,7 @@ TEST_F(VatCashAwkwardTest, EachReportPrintsWhatTheWalkThroughTheIndexPrinted) {
 }
 
 // A ledger large enough that the pass is split among threads and the
-// amounts are read a stretch at a time, over many stretches: the summary's
+// analysis's lines are made a batch at a time, over many batches: the summary's
 // sums are exact (whole pennies, made a double once), the analysis's the
 // walk's, added in its order, to the last bit.
 class VatCashLargeTest : public ExtraTest {
@@ -218,7 +218,7 @@ TEST_F(VatCashLargeTest, TheSummarySumsExactlyAndTheAnalysisInTheWalksOrder) {
 }
 
 // A quit at a page stop far into the listing, while the threads make the
-// lines of the next stretch, ends the report there: no line after it, the
+// lines of the next batch, ends the report there: no line after it, the
 // finishing prompt, and the menu's turn again.
 TEST_F(VatCashLargeTest, QAtAPageStopFarIntoTheListingEndsIt) {
   Settings s;
@@ -227,7 +227,7 @@ TEST_F(VatCashLargeTest, QAtAPageStopFarIntoTheListingEndsIt) {
   s.from_period = 3;
   s.to_period = 10;
   set_options(s);
-  constexpr int kStops = 500;  // about 50,000 lines, past the first stretches
+  constexpr int kStops = 500;  // about 50,000 lines, past the first batches
   const ReportRun r = run_report_keys(analysis_item, std::string(kStops, 'a') + "qa");
   ASSERT_TRUE(r.finished);
   long lines = 0, stops = 0;
