@@ -19,7 +19,8 @@ size_t g_least_each = 0;
 
 size_t thread_limit() {
   if (g_thread_limit > 0) return g_thread_limit;
-  const size_t cores = std::thread::hardware_concurrency();
+  // Asked once: the system reads its list of processors for each asking.
+  static const size_t cores = std::thread::hardware_concurrency();
   return std::clamp<size_t>(cores, 1, kMostThreads);
 }
 

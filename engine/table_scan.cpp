@@ -58,7 +58,8 @@ d4scan_field d4scan_field_of(int field) {
 }
 
 int d4scan_parts(long records) {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  // Asked once: the system reads its list of processors for each asking.
+  static const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   const long parts = std::clamp(records / kRecordsPerPart, 1L, long(std::min(threads, kMostParts)));
   return int(parts);
 }
