@@ -1,6 +1,5 @@
 #include "data/program_main.h"
 
-#include "engine/background_work.h"
 #include "engine/d4.h"
 #include "platform/console.h"
 #include "platform/standard_streams.h"
@@ -9,12 +8,8 @@
 namespace {
 
 // At the end of redirected input the console ends the program: nothing that
-// the engine holds is lost. The input may end while threads still read the
-// books for a listing (at a page stop): closing waits for them first.
-void close_every_table() {
-  engine::wait_for_background_work();
-  d4close_every();
-}
+// the engine holds is lost.
+void close_every_table() { d4close_every(); }
 
 }  // namespace
 

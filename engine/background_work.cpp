@@ -14,6 +14,9 @@ struct Counter {
   size_t running = 0;
 };
 
+// Whether this thread is one that does counted work.
+thread_local bool t_doing_work = false;
+
 Counter& counter() {
   static Counter c;
   return c;
@@ -44,8 +47,13 @@ void BackgroundWork::end() {
   if (--c.running == 0) c.idle.notify_all();
 }
 
+void doing_background_work() { t_doing_work = true; }
+
 void wait_for_background_work() {
   Counter& c = counter();
+  // A thread doing counted work (a fatal error met there) cannot wait for
+  // itself.
+  if (t_doing_work) return;
   std::unique_lock lock(c.mutex);
   c.idle.wait(lock, [&] { return c.running == 0; });
 }

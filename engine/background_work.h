@@ -26,8 +26,12 @@ class BackgroundWork {
   bool counted_ = true;
 };
 
-// Returns once no counted work runs. Called on the program's own thread,
-// which starts all such work: none starts while it waits.
+// Said first by each thread that does counted work.
+void doing_background_work();
+
+// Returns once no counted work runs; at once on a thread that does such
+// work itself. Called on the program's own thread, which starts all of it,
+// so none starts while it waits. Closing every table waits so.
 void wait_for_background_work();
 
 }  // namespace engine

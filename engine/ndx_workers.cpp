@@ -45,6 +45,7 @@ void ndx_run_parts(size_t parts, size_t count, const std::function<void(size_t, 
   for (size_t part = 1; part < parts; ++part) {
     try {
       threads.emplace_back([&work, part, b = begin_of(part), e = begin_of(part + 1), counted = BackgroundWork()] {
+        doing_background_work();
         work(part, b, e);
       });
     } catch (const std::system_error&) {

@@ -12,6 +12,7 @@
 #include <new>
 #include <sys/stat.h>
 
+#include "engine/background_work.h"
 #include "engine/expr_clock.h"
 #include "platform/clock.h"
 
@@ -206,6 +207,9 @@ int d4engine_start_sized(int tables, int index_files, int index_blocks, long exp
 int d4close_every() {
   auto& s = engine_state();
   if (s.closing) return r4success;
+  // The keyboard's input may end, or a fatal error come, while threads
+  // still read a table's mapping for a listing: closing lets go of it.
+  wait_for_background_work();
   s.closing = true;
   int result = r4success;
   for (size_t h = 0; h < s.tables.size(); ++h) {

@@ -53,6 +53,7 @@ class ListingWorkers {
 
  private:
   void run(size_t part) {
+    engine::doing_background_work();
     uint64_t seen = 0;
     for (;;) {
       {
